@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+class FileSystem;
+class WindowServices;
+
+// Disc numbers count the discs of one title from 1, as a 16-bit signed integer in the file format.
+using DiscNumber = std::int16_t;
+
+// The file name made safe for the file system: ":" becomes " -", "?", "\", "/", "*", "<" and ">" are
+// removed, and a quotation mark becomes an apostrophe. Nothing else changes.
+std::string MakeSafeFileName(std::string_view text);
+
+// The file name (without folder) for one disc side: the cleaned "<title>_<disc><side>" plus ".dvdid.xml".
+std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side);
+
+// The identifier as the file shows it: its first 8 characters, "|", its last 8 characters.
+std::string formatDiscId(std::string_view discId);
+
+// The complete bytes of a disc-ID file: UTF-8 without byte-order mark, CR LF line breaks.
+std::string discIdDocument(std::string_view title, std::string_view formattedDiscId);
+
+// Writes the disc-ID file for one disc side into the folder that `textExportFolder` holds at this
+// moment. Does nothing unless the identifier has exactly 16 characters.
+void WriteDiscIdFile(WindowServices& window, FileSystem& fileSystem, std::string_view title,
+                     std::string_view discId, DiscNumber discNumber, std::string_view side);
+
+} // namespace tarnwick

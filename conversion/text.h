@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// Helpers for the UTF-8 texts that flow through the conversion.
+namespace tarnwick::text {
+
+// Number of Unicode characters (code points) in valid UTF-8.
+std::size_t codePointCount(std::string_view utf8);
+
+// The first `count` code points, or the last `count` code points, of valid UTF-8.
+std::string_view firstCodePoints(std::string_view utf8, std::size_t count);
+std::string_view lastCodePoints(std::string_view utf8, std::size_t count);
+
+// A path from a UTF-8 text, so that non-ASCII paths work on every platform.
+std::filesystem::path toPath(std::string_view utf8);
+std::string fromPath(const std::filesystem::path& path);
+
+// The platform's folder separator as the user types it: '/' here, '\' on Windows.
+inline constexpr char kFolderSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+// The path in quotation marks, for messages.
+std::string quoted(std::string_view path);
+
+} // namespace tarnwick::text
