@@ -1,0 +1,70 @@
+#include "scripted_window.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::testing {
+
+namespace {
+const char* boxName(TextBox box)
+{
+    return box == TextBox::textExportFolder ? "export" : "profiler";
+}
+} // namespace
+
+std::string ScriptedWindow::GetText(TextBox box)
+{
+    calls.push_back(std::string("GetText ") + boxName(box));
+    return box == TextBox::textExportFolder ? exportFolder : profilerXml;
+}
+
+void ScriptedWindow::SetText(TextBox box, const std::string& text)
+{
+    calls.push_back(std::string("SetText ") + boxName(box) + " " + text);
+    (box == TextBox::textExportFolder ? exportFolder : profilerXml) = text;
+}
+
+void ScriptedWindow::SetCaption(const std::string& text)
+{
+    calls.push_back("Caption " + text);
+    caption = text;
+    captions.push_back(text);
+}
+
+MessageAnswer ScriptedWindow::ShowMessage(const std::string& prompt, MessageButtons buttons,
+                                          const std::string& detail)
+{
+    messages.push_back(prompt);
+    details.push_back(detail);
+    if (buttons == MessageButtons::Ok) {
+        calls.push_back("Message " + prompt);
+        return MessageAnswer::Ok;
+    }
+    calls.push_back("Question " + prompt);
+    if (answers.empty()) {
+        ADD_FAILURE() << "unexpected question: " << prompt;
+        return MessageAnswer::No;
+    }
+    const auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedWindow::ProcessPendingEvents()
+{
+    calls.push_back("Events");
+    const auto point = eventPoints_++;
+    if (point < atEventPoint.size() && atEventPoint[point])
+        atEventPoint[point]();
+    return !closed;
+}
+
+std::vector<std::string> ScriptedWindow::callsStartingWith(const std::string& prefix) const
+{
+    std::vector<std::string> matching;
+    for (const auto& call : calls)
+        if (call.rfind(prefix, 0) == 0)
+            matching.push_back(call);
+    return matching;
+}
+
+} // namespace tarnwick::testing
