@@ -1,0 +1,45 @@
+#pragma once
+
+#include "window_services.h"
+
+#include <iosfwd>
+#include <string>
+
+namespace tarnwick::console {
+
+// A conversion run's window on a terminal: the two path boxes are the paths given on the command line,
+// messages are printed, and the one Yes/No question is answered in advance by a command-line flag.
+class ConsoleWindow final : public WindowServices
+{
+public:
+    struct Settings
+    {
+        std::string collectionPath;
+        std::string exportFolder;
+        // The answer to "Export folder does not exist. Create it?".
+        bool createMissingFolder = false;
+        // Progress is shown as one line that rewrites itself, so only a terminal gets it.
+        bool showProgress = false;
+    };
+
+    ConsoleWindow(Settings settings, std::ostream& out, std::ostream& err);
+    ~ConsoleWindow() override;
+
+    std::string GetText(TextBox box) override;
+    void SetText(TextBox box, const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons buttons,
+                              const std::string& detail) override;
+    bool ProcessPendingEvents() override;
+
+private:
+    // Ends the progress line so that the next output starts on a line of its own.
+    void endProgressLine();
+
+    Settings settings_;
+    std::ostream& out_;
+    std::ostream& err_;
+    bool progressLineOpen_ = false;
+};
+
+} // namespace tarnwick::console

@@ -1,0 +1,44 @@
+// tarnwick-convert: the conversion run of the window program, driven from the command line.
+
+#include "command_line.h"
+#include "console_window.h"
+#include "conversion_run.h"
+#include "local_file_system.h"
+#include "terminal.h"
+
+#include <exception>
+#include <iostream>
+
+using namespace tarnwick;
+using namespace tarnwick::console;
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto commandLine = parseCommandLine(arguments);
+    switch (commandLine.action) {
+    case CommandLine::Action::ShowHelp:
+        std::cout << usageText();
+        return static_cast<int>(ExitStatus::Finished);
+    case CommandLine::Action::ShowVersion:
+        std::cout << "tarnwick-convert " TARNWICK_DISPLAY_VERSION "\n";
+        return static_cast<int>(ExitStatus::Finished);
+    case CommandLine::Action::UsageError:
+        std::cerr << "tarnwick-convert: " << commandLine.problem << "\n\n" << usageText();
+        return static_cast<int>(ExitStatus::UsageError);
+    case CommandLine::Action::Convert:
+        break;
+    }
+
+    try {
+        ConsoleWindow window({commandLine.collectionPath, commandLine.exportFolder, commandLine.createFolder,
+                              standardErrorIsTerminal()},
+                             std::cout, std::cerr);
+        LocalFileSystem fileSystem;
+        return static_cast<int>(exitStatusFor(runConversion(window, fileSystem)));
+    } catch (const std::exception& error) {
+        // The run reports its own failures; this catches what happens outside it.
+        std::cerr << "tarnwick-convert: " << error.what() << '\n';
+        return static_cast<int>(ExitStatus::Failed);
+    }
+}
