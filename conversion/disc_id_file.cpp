@@ -1,0 +1,113 @@
+#include "disc_id_file.h"
+
+#include "file_system.h"
+#include "text.h"
+#include "window_services.h"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::size_t kDiscIdLength = 16;
+constexpr std::size_t kDiscIdHalf = 8;
+
+// Character data as the file holds it. A carriage return is written as a reference because a reader
+// would otherwise turn it into a line feed, and the title must read back unchanged.
+void appendEscaped(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+} // namespace
+
+std::string MakeSafeFileName(std::string_view text)
+{
+    // One pass does what replacing each character in turn does: no replacement produces a character
+    // that a later replacement would touch.
+    std::string safe;
+    safe.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case ':':
+            safe += " -";
+            break;
+        case '?':
+        case '\\':
+        case '/':
+        case '*':
+        case '<':
+        case '>':
+            break;
+        case '"':
+            safe += '\'';
+            break;
+        default:
+            safe += c;
+        }
+    }
+    return safe;
+}
+
+std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
+{
+    std::string baseName(title);
+    baseName += '_';
+    baseName += std::to_string(discNumber);
+    baseName += side;
+    return MakeSafeFileName(baseName) + ".dvdid.xml";
+}
+
+std::string formatDiscId(std::string_view discId)
+{
+    std::string formatted(text::firstCodePoints(discId, kDiscIdHalf));
+    formatted += '|';
+    formatted += text::lastCodePoints(discId, kDiscIdHalf);
+    return formatted;
+}
+
+std::string discIdDocument(std::string_view title, std::string_view formattedDiscId)
+{
+    std::string document;
+    document.reserve(96 + title.size() + formattedDiscId.size());
+    document += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Disc>\r\n  ";
+    if (title.empty()) {
+        document += "<Name/>";
+    } else {
+        document += "<Name>";
+        appendEscaped(document, title);
+        document += "</Name>";
+    }
+    document += "\r\n  <ID>";
+    appendEscaped(document, formattedDiscId);
+    document += "</ID>\r\n</Disc>\r\n";
+    return document;
+}
+
+void WriteDiscIdFile(WindowServices& window, FileSystem& fileSystem, std::string_view title,
+                     std::string_view discId, DiscNumber discNumber, std::string_view side)
+{
+    if (text::codePointCount(discId) != kDiscIdLength)
+        return;
+    const auto document = discIdDocument(title, formatDiscId(discId));
+    const auto path = window.GetText(TextBox::textExportFolder) + discIdFileName(title, discNumber, side);
+    fileSystem.SaveFile(path, document);
+}
+
+} // namespace tarnwick

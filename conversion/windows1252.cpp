@@ -1,0 +1,97 @@
+#include "windows1252.h"
+
+#include <libxml/encoding.h>
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+
+namespace tarnwick {
+
+namespace {
+
+// The characters of the bytes 0x80 to 0x9F; every other byte is the character of the same number.
+constexpr std::array<char32_t, 32> kUpperControlRange = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+struct Utf8Sequence
+{
+    std::uint8_t length = 0;
+    std::array<unsigned char, 3> bytes{};
+};
+
+constexpr Utf8Sequence encode(char32_t c)
+{
+    Utf8Sequence sequence;
+    if (c < 0x80) {
+        sequence.length = 1;
+        sequence.bytes[0] = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+        sequence.length = 2;
+        sequence.bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        sequence.bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+        sequence.length = 3;
+        sequence.bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        sequence.bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        sequence.bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return sequence;
+}
+
+constexpr std::array<Utf8Sequence, 128> makeUpperHalfTable()
+{
+    std::array<Utf8Sequence, 128> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const char32_t c = i < kUpperControlRange.size() ? kUpperControlRange[i] : static_cast<char32_t>(0x80 + i);
+        table[i] = encode(c);
+    }
+    return table;
+}
+
+constexpr auto kUpperHalf = makeUpperHalfTable();
+
+// The parser's input contract: convert as much as fits, report bytes consumed and produced.
+int decodeWindows1252(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
+{
+    const unsigned char* inPos = in;
+    const unsigned char* const inEnd = in + *inLength;
+    unsigned char* outPos = out;
+    unsigned char* const outEnd = out + *outLength;
+
+    while (inPos < inEnd) {
+        const unsigned char byte = *inPos;
+        if (byte < 0x80) {
+            if (outPos == outEnd)
+                break;
+            *outPos++ = byte;
+        } else {
+            const Utf8Sequence& sequence = kUpperHalf[byte - 0x80U];
+            if (outEnd - outPos < sequence.length)
+                break;
+            for (std::uint8_t i = 0; i < sequence.length; ++i)
+                *outPos++ = sequence.bytes[i];
+        }
+        ++inPos;
+    }
+    *inLength = static_cast<int>(inPos - in);
+    *outLength = static_cast<int>(outPos - out);
+    return *outLength;
+}
+
+} // namespace
+
+void registerWindows1252Decoder()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        // Creating a handler registers it with the parser for good.
+        xmlNewCharEncodingHandler("windows-1252", decodeWindows1252, nullptr);
+        xmlNewCharEncodingHandler("cp1252", decodeWindows1252, nullptr);
+    });
+}
+
+} // namespace tarnwick

@@ -1,0 +1,221 @@
+#include "collection_reader.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tarnwick {
+namespace {
+
+using testing::samplePath;
+using testing::TempFolder;
+using testing::writeFile;
+
+std::string collectionOf(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--Export-->\n<Collection>\n" + body + "\n</Collection>\n";
+}
+
+Collection parsed(const std::string& xml)
+{
+    auto result = parseCollection(xml);
+    EXPECT_TRUE(result.collection) << result.problem << "\n" << xml;
+    return result.collection.value_or(Collection{});
+}
+
+struct ModelCase
+{
+    const char* what;
+    std::string body;
+    Collection expected;
+};
+
+void PrintTo(const ModelCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class CollectionModel : public ::testing::TestWithParam<ModelCase>
+{
+};
+
+TEST_P(CollectionModel, TakesExactlyTheTitlesDiscsAndIdentifiers)
+{
+    EXPECT_EQ(parsed(collectionOf(GetParam().body)), GetParam().expected) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CollectionModel,
+    ::testing::Values(
+        ModelCase{"no titles", "", {}},
+        ModelCase{"a title as exports write it",
+                  "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>First Blood</Title>"
+                  "<Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA><DiscIDSideB/></Disc>"
+                  "<Disc><DiscIDSideA>90EAD374D2D93874</DiscIDSideA><DiscIDSideB>884B6CA0CB68383E</DiscIDSideB>"
+                  "</Disc></Discs></DVD>",
+                  {{{"First Blood", {{"3482D75624A7364D", ""}, {"90EAD374D2D93874", "884B6CA0CB68383E"}}}}}},
+        ModelCase{"missing Title and Discs", "<DVD/><DVD><Title>T</Title></DVD>", {{{"", {}}, {"T", {}}}}},
+        ModelCase{"only elements are discs, whatever their name",
+                  "<DVD><Title>T</Title><Discs>text<!--c--><?pi x?><A/><![CDATA[x]]><B><DiscIDSideB>b</DiscIDSideB>"
+                  "</B></Discs></DVD>",
+                  {{{"T", {{"", ""}, {"", "b"}}}}}},
+        ModelCase{"first Title, Discs and sides count",
+                  "<DVD><Locks><Title>False</Title></Locks><Title>One</Title><Title>Two</Title>"
+                  "<Discs><D><DiscIDSideA>a1</DiscIDSideA><DiscIDSideA>a2</DiscIDSideA></D></Discs>"
+                  "<Discs><D><DiscIDSideA>later</DiscIDSideA></D></Discs></DVD>",
+                  {{{"One", {{"a1", ""}}}}}},
+        ModelCase{"text content: entities, references, CDATA, nested elements, trimmed ends",
+                  "<DVD><Title> \r\n\t Tom &amp; Jerry &#8211; <b>the <i>&lt;Movie&gt;</i></b><![CDATA[ & <more>]]>"
+                  "\t\r\n </Title><Discs><D><DiscIDSideA>\n  0123456789ABCDEF\n  </DiscIDSideA></D></Discs></DVD>",
+                  {{{"Tom & Jerry \xE2\x80\x93 the <Movie> & <more>", {{"0123456789ABCDEF", ""}}}}}},
+        ModelCase{"comments and processing instructions inside texts",
+                  "<DVD><Title>A<!-- hidden -->B<?pi ignored?>C</Title></DVD>", {{{"ABC", {}}}}},
+        ModelCase{"non-breaking space is no XML whitespace", "<DVD><Title>\xC2\xA0X\xC2\xA0</Title></DVD>",
+                  {{{"\xC2\xA0X\xC2\xA0", {}}}}},
+        ModelCase{"DVD elements elsewhere are no titles",
+                  "<Other><DVD><Title>Nested</Title></DVD></Other><DVD><Title>Real</Title>"
+                  "<Extra><Discs><D><DiscIDSideA>0123456789ABCDEF</DiscIDSideA></D></Discs></Extra></DVD>",
+                  {{{"Real", {}}}}},
+        ModelCase{"sides deeper inside a disc are not the disc's",
+                  "<DVD><Title>T</Title><Discs><D><X><DiscIDSideA>deep</DiscIDSideA></X></D></Discs></DVD>",
+                  {{{"T", {{"", ""}}}}}},
+        ModelCase{"names match exactly", "<dvd><Title>lower</Title></dvd><DVD><title>x</title></DVD>",
+                  {{{"", {}}}}}));
+
+TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
+{
+    // Title "Café Müller – ’84 €" and a 16-character identifier, in four encodings.
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Collection><DVD><Title>Caf\xC3\xA9 "
+                             "M\xC3\xBCller \xC2\xA9</Title><Discs><D><DiscIDSideA>\xC3\x80\xC3\x81\xC3\x82"
+                             "3456789ABCDEF</DiscIDSideA></D></Discs></DVD></Collection>";
+    const Collection expected{{{"Caf\xC3\xA9 M\xC3\xBC" "ller \xC2\xA9", {{"\xC3\x80\xC3\x81\xC3\x82" "3456789ABCDEF", ""}}}}};
+    const auto latin = [](const char* encoding) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+               "\"?><Collection><DVD><Title>Caf\xE9 M\xFCller \xA9</Title><Discs><D><DiscIDSideA>\xC0\xC1\xC2"
+               "3456789ABCDEF</DiscIDSideA></D></Discs></DVD></Collection>";
+    };
+    // UTF-16 little endian with byte-order mark: every character here is below U+0100.
+    std::string utf16 = "\xFF\xFE";
+    const std::string plain = latin("UTF-16");
+    for (const char c : plain) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::map<std::string, std::string> versions = {
+        {"UTF-8", utf8}, {"ISO-8859-1", latin("ISO-8859-1")}, {"windows-1252", latin("windows-1252")},
+        {"UTF-16", utf16}};
+    for (const auto& [name, bytes] : versions)
+        EXPECT_EQ(parsed(bytes), expected) << name;
+}
+
+TEST(CollectionReader, DecodesTheTypographicCharactersOfWindows1252)
+{
+    struct Case
+    {
+        const char* byte;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"\x80", "\xE2\x82\xAC"}, {"\x85", "\xE2\x80\xA6"}, {"\x8C", "\xC5\x92"}, {"\x92", "\xE2\x80\x99"},
+        {"\x93", "\xE2\x80\x9C"}, {"\x94", "\xE2\x80\x9D"}, {"\x96", "\xE2\x80\x93"}, {"\x97", "\xE2\x80\x94"},
+        {"\x99", "\xE2\x84\xA2"}, {"\x9F", "\xC5\xB8"},     {"\x81", "\xC2\x81"},     {"\xFF", "\xC3\xBF"},
+    };
+    for (const char* encoding : {"windows-1252", "WINDOWS-1252", "cp1252"}) {
+        for (const auto& c : cases) {
+            const auto xml = std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                             "\"?><Collection><DVD><Title>[" + c.byte + "]</Title></DVD></Collection>";
+            EXPECT_EQ(parsed(xml).titles.at(0).text, std::string("[") + c.utf8 + "]") << encoding << " " << c.utf8;
+        }
+    }
+}
+
+TEST(CollectionReader, RefusesWhatIsNoWellFormedCollection)
+{
+    const std::string entityBomb = "<?xml version=\"1.0\"?><!DOCTYPE Collection [<!ENTITY a \"aaaaaaaaaa\">"
+                                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+                                   "<Collection><DVD><Title>&c;</Title></DVD></Collection>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"blanks", "  \n"},
+        {"truncated", collectionOf("<DVD><Title>Half a tit")},
+        {"truncated after the root", "<Collection><DVD/>"},
+        {"lower-case root", "<collection><DVD><Title>T</Title></DVD></collection>"},
+        {"other root", "<Titles><DVD/></Titles>"},
+        {"prefixed root", "<x:Collection xmlns:x=\"urn:x\"/>"},
+        {"mismatched tags", collectionOf("<DVD><Title>T</DVD></Title>")},
+        {"second root", "<Collection/><Collection/>"},
+        {"undefined entity", collectionOf("<DVD><Title>&nbsp;</Title></DVD>")},
+        {"undeclared prefix", collectionOf("<DVD><a:Title>T</a:Title></DVD>")},
+        {"invalid UTF-8", collectionOf("<DVD><Title>\xC3\x28</Title></DVD>")},
+        {"unknown encoding", "<?xml version=\"1.0\" encoding=\"klingon\"?><Collection/>"},
+        {"binary garbage", std::string("\x00\x01\xFF\xFE\x80<Collection>", 17)},
+        {"declared entities", entityBomb},
+        {"external entity", "<!DOCTYPE Collection [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Collection>"
+                            "<DVD><Title>&x;</Title></DVD></Collection>"},
+    };
+    for (const auto& [what, bytes] : cases) {
+        const auto result = parseCollection(bytes);
+        EXPECT_FALSE(result.collection) << what;
+        EXPECT_FALSE(result.problem.empty()) << what;
+    }
+}
+
+TEST(CollectionReader, NeverLoadsAnExternalDocumentType)
+{
+    const auto result = parseCollection("<?xml version=\"1.0\"?><!DOCTYPE Collection SYSTEM \"file:///etc/passwd\">"
+                                        "<Collection><DVD><Title>A&xxe;B</Title></DVD></Collection>");
+    // Converted without the outside content, or refused: never with it.
+    if (result.collection) {
+        EXPECT_EQ(result.collection->titles.at(0).text, "AB");
+    }
+}
+
+TEST(CollectionReader, ReportsWhyAFileCannotBeRead)
+{
+    TempFolder folder;
+    EXPECT_EQ(readCollectionFile(folder / "missing.xml").problem, "cannot open the file: No such file or directory");
+    EXPECT_EQ(readCollectionFile(folder.withSeparator()).problem, "cannot read the file: Is a directory");
+    writeFile(folder.path() / "bad.xml", "<Collection><DVD>");
+    EXPECT_NE(readCollectionFile(folder / "bad.xml").problem.find("line 1"), std::string::npos);
+}
+
+TEST(CollectionReader, ReadsAFileLargerThanOneChunk)
+{
+    TempFolder folder;
+    std::string body;
+    for (int i = 0; i < 5000; ++i)
+        body += "<DVD><Title>Title " + std::to_string(i) + "</Title><Overview>" + std::string(200, 'x') +
+                "</Overview><Discs><Disc><DiscIDSideA>" + std::to_string(1000000000000000 + i) +
+                "</DiscIDSideA></Disc></Discs></DVD>\n";
+    writeFile(folder.path() / "big.xml", collectionOf(body));
+    const auto result = readCollectionFile(folder / "big.xml");
+    ASSERT_TRUE(result.collection) << result.problem;
+    ASSERT_EQ(result.collection->titles.size(), 5000U);
+    EXPECT_EQ(result.collection->titles[4321].text, "Title 4321");
+    EXPECT_EQ(result.collection->titles[4321].discs.at(0).sideA, "1000000000004321");
+}
+
+TEST(CollectionReader, ReadsTheRealExports)
+{
+    const auto four = samplePath("collection-4-titles.xml");
+    const auto many = samplePath("collection-32-titles.xml");
+    if (four.empty() || many.empty())
+        GTEST_SKIP() << "sample exports not found";
+
+    const auto small = readCollectionFile(four.string());
+    ASSERT_TRUE(small.collection) << small.problem;
+    ASSERT_EQ(small.collection->titles.size(), 4U);
+    EXPECT_EQ(small.collection->titles[1].text, "The Lord of The Rings: Fellowship of The Ring");
+    EXPECT_TRUE(small.collection->titles[1].discs.empty());
+    EXPECT_EQ(small.collection->titles[2].discs.size(), 4U);
+    EXPECT_EQ(small.collection->titles[2].discs[3].sideA, "1D7BDFDE50A80756");
+    EXPECT_EQ(small.collection->titles[2].discs[3].sideB, "");
+
+    const auto large = readCollectionFile(many.string());
+    ASSERT_TRUE(large.collection) << large.problem;
+    EXPECT_EQ(large.collection->titles.size(), 32U);
+}
+
+} // namespace
+} // namespace tarnwick

@@ -1,0 +1,390 @@
+#include "conversion_run.h"
+#include "disc_id_file.h"
+#include "local_file_system.h"
+#include "recording_file_system.h"
+#include "scripted_window.h"
+#include "temp_folder.h"
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::listFolder;
+using testing::readFile;
+using testing::RecordingFileSystem;
+using testing::samplePath;
+using testing::ScriptedWindow;
+using testing::TempFolder;
+using testing::writeFile;
+using Calls = std::vector<std::string>;
+
+std::string disc(const std::string& sideA, const std::string& sideB = "")
+{
+    return "<Disc><DiscIDSideA>" + sideA + "</DiscIDSideA><DiscIDSideB>" + sideB + "</DiscIDSideB></Disc>";
+}
+
+std::string title(const std::string& text, const std::string& discs)
+{
+    return "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>" + text + "</Title><Discs>" + discs +
+           "</Discs></DVD>";
+}
+
+std::string collectionOf(const std::string& titles)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--Export-->\r\n<Collection>" + titles + "</Collection>";
+}
+
+const std::string kIdA = "3482D75624A7364D";
+const std::string kIdB = "90EAD374D2D93874";
+
+// A collection file and an export folder in a temporary folder, and a window that points at both.
+class ConversionRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        exportFolder = root.path() / "export";
+        fs::create_directory(exportFolder);
+        window.exportFolder = text::fromPath(exportFolder);
+        window.profilerXml = root / "collection.xml";
+    }
+
+    void writeCollection(const std::string& titles) { writeFile(root.path() / "collection.xml", collectionOf(titles)); }
+
+    RunEnd run() { return runConversion(window, fileSystem); }
+
+    std::string exportedFiles() const { return listFolder(exportFolder); }
+
+    TempFolder root;
+    fs::path exportFolder;
+    ScriptedWindow window;
+    LocalFileSystem fileSystem;
+};
+
+TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
+{
+    writeCollection(title("Two Sides: Both", disc(kIdA, kIdB) + disc("short", "")) + title("Empty", "") +
+                    title("Third", disc("", kIdA)));
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(exportedFiles(), "Third_1B.dvdid.xml\nTwo Sides - Both_1A.dvdid.xml\nTwo Sides - Both_1B.dvdid.xml");
+    EXPECT_EQ(readFile(exportFolder / "Two Sides - Both_1B.dvdid.xml"),
+              discIdDocument("Two Sides: Both", "90EAD374|D2D93874"));
+    EXPECT_EQ(window.messages, Calls{"Finished!"});
+    EXPECT_EQ(window.captions, (Calls{"Loading Profiler XML...", "Progress: 1/3", "Progress: 2/3", "Progress: 3/3"}));
+    EXPECT_EQ(window.exportFolder, text::fromPath(exportFolder) + "/");
+}
+
+TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
+{
+    writeCollection(title("One", disc(kIdA)) + title("Two", ""));
+    run();
+    const auto folder = text::fromPath(exportFolder);
+    EXPECT_EQ(window.calls,
+              (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
+                     "SetText export " + folder + "/", "GetText profiler", "Caption Loading Profiler XML...",
+                     "Events", "GetText profiler", "GetText export", "Caption Progress: 1/2", "Events",
+                     "Caption Progress: 2/2", "Events", "Message Finished!"}));
+}
+
+TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
+{
+    writeCollection(title("First", disc(kIdA, kIdB) + disc(kIdB, kIdA)) + title("Second", "") +
+                    title("Third", disc(kIdA)));
+    RecordingFileSystem recording;
+    recording.folders.insert(window.exportFolder);
+    recording.files.insert(window.profilerXml);
+    EXPECT_EQ(runConversion(window, recording), RunEnd::Finished);
+    const auto folder = window.exportFolder;
+    Calls saves;
+    for (const auto& call : recording.calls)
+        if (call.rfind("save ", 0) == 0)
+            saves.push_back(call);
+    EXPECT_EQ(saves, (Calls{"save " + folder + "First_1A.dvdid.xml", "save " + folder + "First_1B.dvdid.xml",
+                            "save " + folder + "First_2A.dvdid.xml", "save " + folder + "First_2B.dvdid.xml",
+                            "save " + folder + "Third_1A.dvdid.xml"}));
+}
+
+TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
+{
+    writeCollection(title("T", disc(kIdA)));
+    const auto folder = text::fromPath(exportFolder);
+    const auto missing = root / "new";
+    struct Case
+    {
+        const char* what;
+        std::string exportText;
+        std::string collectionText;
+        std::vector<MessageAnswer> answers;
+        RunEnd end;
+        Calls messages;
+        std::string exportTextAfter;
+        Calls captions;
+    };
+    const Case cases[] = {
+        {"empty export text", "", "ignored", {}, RunEnd::Refused, {"Please enter an export path!"}, "", {}},
+        {"answer No", missing, root / "collection.xml", {MessageAnswer::No}, RunEnd::Declined,
+         {"Export folder does not exist. Create it?"}, missing, {}},
+        {"blanks are no empty text", "   ", root / "collection.xml", {MessageAnswer::No}, RunEnd::Declined,
+         {"Export folder does not exist. Create it?"}, "   ", {}},
+        {"no collection file", folder, root / "absent.xml", {}, RunEnd::Refused,
+         {"Please enter path to the Profiler XML!"}, folder + "/", {}},
+        {"collection path is a folder", folder + "/", root.withSeparator(), {}, RunEnd::Refused,
+         {"Please enter path to the Profiler XML!"}, folder + "/", {}},
+        {"empty collection path", folder, "", {}, RunEnd::Refused, {"Please enter path to the Profiler XML!"},
+         folder + "/", {}},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = c.exportText;
+        fresh.profilerXml = c.collectionText;
+        fresh.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(runConversion(fresh, fileSystem), c.end) << c.what;
+        EXPECT_EQ(fresh.messages, c.messages) << c.what;
+        EXPECT_EQ(fresh.exportFolder, c.exportTextAfter) << c.what;
+        EXPECT_EQ(fresh.captions, c.captions) << c.what;
+        EXPECT_EQ(exportedFiles(), "") << c.what;
+    }
+    EXPECT_FALSE(fs::exists(root.path() / "new"));
+}
+
+TEST_F(ConversionRun, EmptyExportTextLooksAtNothingElse)
+{
+    window.exportFolder = "";
+    run();
+    EXPECT_EQ(window.calls, (Calls{"GetText export", "Message Please enter an export path!"}));
+}
+
+TEST_F(ConversionRun, CreatesAMissingFolderOnYesBeforeTheSeparatorIsAdded)
+{
+    writeCollection(title("T", disc(kIdA)));
+    window.exportFolder = root / "new/deeper";
+    window.answers = {MessageAnswer::Yes};
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(window.messages, (Calls{"Export folder does not exist. Create it?", "Finished!"}));
+    EXPECT_EQ(window.exportFolder, root / "new/deeper/");
+    EXPECT_EQ(listFolder(root.path() / "new" / "deeper"), "T_1A.dvdid.xml");
+}
+
+TEST_F(ConversionRun, MissingCollectionIsReportedAfterTheFolderIsSettled)
+{
+    window.exportFolder = root / "made";
+    window.profilerXml = root / "absent.xml";
+    window.answers = {MessageAnswer::Yes};
+    EXPECT_EQ(run(), RunEnd::Refused);
+    EXPECT_TRUE(fs::is_directory(root.path() / "made"));
+    EXPECT_EQ(window.exportFolder, root / "made/");
+    EXPECT_EQ(window.messages.back(), "Please enter path to the Profiler XML!");
+}
+
+TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"not well-formed", collectionOf(title("T", disc(kIdA))).substr(0, 120)},
+        {"lower-case root", "<collection>" + title("T", disc(kIdA)) + "</collection>"},
+        {"empty file", ""},
+    };
+    for (const auto& [what, bytes] : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = text::fromPath(exportFolder) + "/";
+        fresh.profilerXml = root / "collection.xml";
+        writeFile(root.path() / "collection.xml", bytes);
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
+        EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
+        EXPECT_NE(fresh.details.at(0).find(text::quoted(fresh.profilerXml)), std::string::npos) << what;
+        EXPECT_EQ(fresh.caption, "Loading Profiler XML...") << what;
+        EXPECT_EQ(exportedFiles(), "") << what;
+    }
+}
+
+TEST_F(ConversionRun, ACollectionWithoutTitlesFinishesAtTheLoadingCaption)
+{
+    writeCollection("<Other><DVD><Title>Nested</Title><Discs>" + disc(kIdA) + "</Discs></DVD></Other>");
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(window.caption, "Loading Profiler XML...");
+    EXPECT_EQ(window.messages, Calls{"Finished!"});
+    EXPECT_EQ(exportedFiles(), "");
+}
+
+TEST_F(ConversionRun, ASecondRunWritesTheSameFilesAgain)
+{
+    writeCollection(title("T", disc(kIdA)));
+    run();
+    const auto after = window.exportFolder;
+    writeFile(exportFolder / "T_1A.dvdid.xml", "changed by hand");
+    run();
+    EXPECT_EQ(window.exportFolder, after);
+    EXPECT_EQ(readFile(exportFolder / "T_1A.dvdid.xml"), discIdDocument("T", "3482D756|24A7364D"));
+    EXPECT_EQ(window.messages, (Calls{"Finished!", "Finished!"}));
+}
+
+TEST_F(ConversionRun, AClickAtAnEventPointRunsANestedConversionToItsEnd)
+{
+    writeCollection(title("T", disc(kIdA)));
+    bool nested = false;
+    window.atEventPoint = {[&] {
+        nested = true;
+        EXPECT_EQ(runConversion(window, fileSystem), RunEnd::Finished);
+    }};
+    EXPECT_EQ(run(), RunEnd::Finished);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(window.captions, (Calls{"Loading Profiler XML...", "Loading Profiler XML...", "Progress: 1/1",
+                                      "Progress: 1/1"}));
+    EXPECT_EQ(window.messages, (Calls{"Finished!", "Finished!"}));
+    EXPECT_EQ(exportedFiles(), "T_1A.dvdid.xml");
+}
+
+TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
+{
+    writeFile(root.path() / "other.xml", collectionOf(title("One", disc(kIdA)) + title("Two", disc(kIdB))));
+    writeCollection(title("Never loaded", disc(kIdA)));
+    const auto second = root.path() / "second";
+    fs::create_directory(second);
+    window.atEventPoint = {
+        [&] { window.profilerXml = root / "other.xml"; },
+        [&] { window.exportFolder = text::fromPath(second) + "/"; },
+    };
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(exportedFiles(), "One_1A.dvdid.xml");
+    EXPECT_EQ(listFolder(second), "Two_1A.dvdid.xml");
+}
+
+TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
+{
+    writeCollection(title("One", disc(kIdA)) + title("Two", disc(kIdB)));
+    for (std::size_t closeAt : {0U, 1U}) {
+        fs::remove_all(exportFolder);
+        fs::create_directory(exportFolder);
+        ScriptedWindow fresh;
+        fresh.exportFolder = text::fromPath(exportFolder);
+        fresh.profilerXml = root / "collection.xml";
+        fresh.atEventPoint.resize(closeAt + 1);
+        fresh.atEventPoint[closeAt] = [&] { fresh.closed = true; };
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::WindowClosed);
+        EXPECT_TRUE(fresh.messages.empty()) << closeAt;
+        EXPECT_EQ(exportedFiles(), closeAt == 0 ? "" : "One_1A.dvdid.xml");
+        EXPECT_EQ(fresh.calls.back(), "Events");
+    }
+}
+
+TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
+{
+    const std::string longTitle(300, 'L');
+    writeCollection(title("Before", disc(kIdA)) + title(longTitle, disc(kIdA) + disc(kIdB)) + title("After", disc(kIdA)));
+    EXPECT_EQ(run(), RunEnd::Failed);
+    const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
+    EXPECT_EQ(exportedFiles(), "Before_1A.dvdid.xml");
+    EXPECT_EQ(window.caption, "Progress: 1/3");
+}
+
+TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
+{
+    writeCollection(title("T", disc(kIdA)));
+    writeFile(root.path() / "plain", "a file");
+    window.exportFolder = root / "plain/sub";
+    window.answers = {MessageAnswer::Yes};
+    EXPECT_EQ(run(), RunEnd::Failed);
+    EXPECT_EQ(window.messages.back(), "Could not create folder " + text::quoted(root / "plain") + ": File exists");
+    EXPECT_EQ(window.exportFolder, root / "plain/sub");
+    EXPECT_EQ(readFile(root.path() / "plain"), "a file");
+}
+
+TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
+{
+    std::string discs = disc(kIdA);
+    for (int i = 2; i < 32767; ++i)
+        discs += "<Disc/>";
+    discs += disc(kIdB) + disc(kIdA);
+    writeCollection(title("Huge", discs) + title("Next", disc(kIdA)));
+    EXPECT_EQ(run(), RunEnd::Failed);
+    EXPECT_EQ(exportedFiles(), "Huge_1A.dvdid.xml\nHuge_32767A.dvdid.xml");
+    ASSERT_EQ(window.messages.size(), 1U);
+    EXPECT_NE(window.messages[0].find("\"Huge\" has more than 32767 discs"), std::string::npos) << window.messages[0];
+}
+
+TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
+{
+    const std::string longTitle(200, 'T');
+    writeCollection(title(longTitle, disc(kIdA)));
+    const auto target = exportFolder / (longTitle + "_1A.dvdid.xml");
+    writeFile(target, "older");
+    window.exportFolder += "/";
+
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100}; // the document has more than 200 bytes
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
+        const bool named = window.messages.size() == 1 &&
+                           window.messages[0] == "Could not write " + text::quoted(text::fromPath(target)) +
+                                                     ": File too large";
+        _exit(failed && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(target), "older");
+    EXPECT_EQ(exportedFiles(), longTitle + "_1A.dvdid.xml");
+}
+
+TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)
+{
+    writeFile(root.path() / "collection.xml",
+              "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Collection><DVD><Title>Am\xE9lie \x96 "
+              "L\x92\xE9t\xE9 \x80</Title><Discs><Disc><DiscIDSideA>" +
+                  kIdA + "</DiscIDSideA></Disc></Discs></DVD></Collection>");
+    EXPECT_EQ(run(), RunEnd::Finished);
+    const std::string utf8Title = "Am\xC3\xA9lie \xE2\x80\x93 L\xE2\x80\x99\xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
+    EXPECT_EQ(exportedFiles(), utf8Title + "_1A.dvdid.xml");
+    EXPECT_EQ(readFile(exportFolder / text::toPath(utf8Title + "_1A.dvdid.xml")),
+              discIdDocument(utf8Title, "3482D756|24A7364D"));
+}
+
+TEST_F(ConversionRun, ConvertsTheRealExports)
+{
+    const auto four = samplePath("collection-4-titles.xml");
+    const auto many = samplePath("collection-32-titles.xml");
+    if (four.empty() || many.empty())
+        GTEST_SKIP() << "sample exports not found";
+
+    window.profilerXml = four.string();
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(exportedFiles(), "The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
+                               "The Lord of the Rings - The Two Towers_2A.dvdid.xml\n"
+                               "The Lord of the Rings - The Two Towers_3A.dvdid.xml\n"
+                               "The Lord of the Rings - The Two Towers_4A.dvdid.xml");
+    EXPECT_EQ(readFile(exportFolder / "The Lord of the Rings - The Two Towers_4A.dvdid.xml"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Disc>\r\n"
+              "  <Name>The Lord of the Rings: The Two Towers</Name>\r\n  <ID>1D7BDFDE|50A80756</ID>\r\n</Disc>\r\n");
+    EXPECT_EQ(window.caption, "Progress: 4/4");
+
+    fs::remove_all(exportFolder);
+    fs::create_directory(exportFolder);
+    window.profilerXml = many.string();
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(std::distance(fs::directory_iterator(exportFolder), fs::directory_iterator()), 25);
+    EXPECT_EQ(window.caption, "Progress: 32/32");
+    EXPECT_EQ(readFile(exportFolder / "Topper - Topper & Topper Returns_1A.dvdid.xml"),
+              discIdDocument("Topper: Topper & Topper Returns", "360E41F6|09FF8B0D"));
+    EXPECT_NE(readFile(exportFolder / "Topper - Topper & Topper Returns_1A.dvdid.xml")
+                  .find("<Name>Topper: Topper &amp; Topper Returns</Name>"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(exportFolder / "batteries not included_1A.dvdid.xml"));
+    EXPECT_TRUE(fs::exists(exportFolder / "Call Me - The Rise and Fall of Heidi Fleiss_1B.dvdid.xml"));
+    // The later of two titles with one name wins.
+    EXPECT_EQ(readFile(exportFolder / "Sabrina_1A.dvdid.xml"), discIdDocument("Sabrina", "1AD0B434|C5F7CE97"));
+}
+
+} // namespace
+} // namespace tarnwick
