@@ -1,0 +1,215 @@
+#include "conversion_run.h"
+#include "local_file_system.h"
+#include "program_runner.h"
+#include "scripted_window.h"
+#include "temp_folder.h"
+#include "text.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace tarnwick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::listFolder;
+using testing::ProgramRun;
+using testing::readFile;
+using testing::runProgram;
+using testing::samplePath;
+using testing::ScriptedWindow;
+using testing::TempFolder;
+using testing::writeFile;
+
+const std::string kConvert = TARNWICK_CONVERT_PROGRAM;
+const std::string kGenerate = TARNWICK_GENERATE_PROGRAM;
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Every file of a folder with its bytes, so that two conversions can be compared whole.
+std::map<std::string, std::string> folderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::directory_iterator(folder))
+        contents[text::fromPath(entry.path().filename())] = readFile(entry.path());
+    return contents;
+}
+
+class ConvertProgram : public ::testing::Test
+{
+protected:
+    ProgramRun convert(const std::vector<std::string>& arguments) { return runProgram(kConvert, arguments); }
+
+    // What the window program's run writes for this collection, for comparison.
+    std::map<std::string, std::string> windowRunContents(const std::string& collection)
+    {
+        const auto folder = root.path() / "window-run";
+        fs::create_directory(folder);
+        ScriptedWindow window;
+        window.profilerXml = collection;
+        window.exportFolder = text::fromPath(folder);
+        LocalFileSystem fileSystem;
+        EXPECT_EQ(runConversion(window, fileSystem), RunEnd::Finished);
+        return folderContents(folder);
+    }
+
+    void expectFinished(const ProgramRun& run)
+    {
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "Finished!\n");
+        EXPECT_EQ(run.err, ""); // no progress: standard error is no terminal here
+    }
+
+    TempFolder root;
+};
+
+TEST_F(ConvertProgram, WritesWhatTheWindowRunWritesForTheSamples)
+{
+    for (const auto* sample : {"collection-4-titles.xml", "collection-32-titles.xml"}) {
+        const auto path = samplePath(sample);
+        if (path.empty())
+            GTEST_SKIP() << "sample exports not found";
+        SCOPED_TRACE(sample);
+        const auto out = root.path() / (std::string("out-") + sample);
+        fs::create_directory(out);
+        expectFinished(convert({text::fromPath(path), text::fromPath(out)}));
+        const auto written = folderContents(out);
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(written, windowRunContents(text::fromPath(path)));
+        fs::remove_all(root.path() / "window-run");
+    }
+}
+
+struct GeneratedCase
+{
+    const char* encoding;
+    std::size_t titles;
+};
+
+void PrintTo(const GeneratedCase& testCase, std::ostream* out)
+{
+    *out << testCase.encoding;
+}
+
+class ConvertGeneratedExport : public ConvertProgram, public ::testing::WithParamInterface<GeneratedCase>
+{};
+
+TEST_P(ConvertGeneratedExport, WritesOneFilePerIdentifiedSideAsTheWindowRunDoes)
+{
+    const auto collection = root / "generated.xml";
+    const auto generated = runProgram(
+        kGenerate, {std::to_string(GetParam().titles), collection, "--encoding", GetParam().encoding});
+    ASSERT_EQ(generated.exitStatus, 0) << generated.err;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(generated.out, match, std::regex("disc-id-sides=(\\d+)"))) << generated.out;
+    const auto expectedFiles = std::stoul(match[1]);
+
+    // The folder is missing and two levels deep: --create-folder makes both.
+    const auto out = text::fromPath(root.path() / "new" / "export");
+    expectFinished(convert({collection, out, "--create-folder"}));
+    const auto written = folderContents(out);
+    EXPECT_EQ(written.size(), expectedFiles);
+    EXPECT_EQ(written, windowRunContents(collection));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, ConvertGeneratedExport,
+                         ::testing::Values(GeneratedCase{"windows-1252", 150}, GeneratedCase{"utf-8", 150},
+                                           GeneratedCase{"utf-8", 0}),
+                         [](const auto& testCase) {
+                             return std::string(testCase.param.encoding[0] == 'w' ? "Windows1252" : "Utf8") +
+                                    std::to_string(testCase.param.titles) + "Titles";
+                         });
+
+TEST_F(ConvertProgram, AMissingFolderIsAnErrorWithoutTheFlag)
+{
+    writeFile(root.path() / "c.xml", "<Collection/>");
+    const auto missing = root / "missing";
+    const auto run = convert({root / "c.xml", missing});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(contains(run.err, text::quoted(missing))) << run.err;
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+struct StopCase
+{
+    const char* name;
+    // Arguments, with "@" standing for the temporary folder and a trailing separator.
+    std::vector<std::string> arguments;
+    int exitStatus;
+    std::vector<std::string> errorParts;
+};
+
+void PrintTo(const StopCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class ConvertProgramStops : public ConvertProgram, public ::testing::WithParamInterface<StopCase>
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(root.path() / "broken.xml", "<Collection><DVD></Collection>");
+        writeFile(root.path() / "c.xml", "<Collection><DVD><Title>A</Title><Discs><Disc><DiscIDSideA>"
+                                         "3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>");
+        writeFile(root.path() / "plain-file", "");
+        fs::create_directory(root.path() / "out");
+        // A folder where the disc-ID file must go makes the write fail.
+        fs::create_directory(root.path() / "out" / "A_1A.dvdid.xml");
+    }
+};
+
+TEST_P(ConvertProgramStops, WithItsExitStatusAndAMessageOnStandardError)
+{
+    std::vector<std::string> arguments;
+    for (auto argument : GetParam().arguments) {
+        if (argument.starts_with("@"))
+            argument = root.withSeparator() + argument.substr(1);
+        arguments.push_back(argument);
+    }
+    const auto run = convert(arguments);
+    EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.err;
+    EXPECT_EQ(run.out, "");
+    for (auto part : GetParam().errorParts) {
+        if (part.starts_with("@"))
+            part = text::quoted(root.withSeparator() + part.substr(1));
+        EXPECT_TRUE(contains(run.err, part)) << "missing '" << part << "' in:\n" << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertProgramStops,
+    ::testing::Values(
+        StopCase{"EmptyExportPath", {"@c.xml", ""}, 1, {"Please enter an export path!"}},
+        StopCase{"NoCollectionFile", {"@absent.xml", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
+        StopCase{"CollectionIsAFolder", {"@out", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
+        StopCase{"NotWellFormed", {"@broken.xml", "@out"}, 1, {"Invalid collection file!", "line 1"}},
+        StopCase{"WriteFails", {"@c.xml", "@out"}, 3, {"@out/A_1A.dvdid.xml"}},
+        StopCase{"FolderCannotBeCreated",
+                 {"@c.xml", "@plain-file/out", "--create-folder"},
+                 3,
+                 {"Could not create folder", "@plain-file"}},
+        StopCase{"NoArguments", {}, 2, {"Usage: tarnwick-convert"}},
+        StopCase{"UnknownOption", {"@c.xml", "@out", "--force"}, 2, {"'--force'", "Usage:"}},
+        StopCase{"ThreePaths", {"@c.xml", "@out", "extra"}, 2, {"too many arguments"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ConvertProgram, HelpAndVersionGoToStandardOutput)
+{
+    const auto help = convert({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(contains(help.out, "Usage: tarnwick-convert COLLECTION EXPORT_FOLDER [--create-folder]"));
+    EXPECT_EQ(help.err, "");
+
+    const auto version = convert({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out, "tarnwick-convert 0.02.0004\n");
+    EXPECT_EQ(version.err, "");
+}
+
+} // namespace
+} // namespace tarnwick
