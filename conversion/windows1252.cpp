@@ -1,9 +1,9 @@
 #include "windows1252.h"
 
-#include <libxml/encoding.h>
-
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <libxml/encoding.h>
 #include <mutex>
 
 namespace tarnwick {
@@ -46,7 +46,8 @@ constexpr std::array<Utf8Sequence, 128> makeUpperHalfTable()
 {
     std::array<Utf8Sequence, 128> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const char32_t c = i < kUpperControlRange.size() ? kUpperControlRange[i] : static_cast<char32_t>(0x80 + i);
+        const char32_t c =
+            i < kUpperControlRange.size() ? kUpperControlRange[i] : static_cast<char32_t>(0x80 + i);
         table[i] = encode(c);
     }
     return table;
@@ -63,6 +64,18 @@ int decodeWindows1252(unsigned char* out, int* outLength, const unsigned char* i
     unsigned char* const outEnd = out + *outLength;
 
     while (inPos < inEnd) {
+        // An export is nearly all ASCII, so runs of it are copied eight bytes at a time.
+        while (inEnd - inPos >= 8 && outEnd - outPos >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, inPos, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0)
+                break;
+            std::memcpy(outPos, &word, sizeof word);
+            inPos += sizeof word;
+            outPos += sizeof word;
+        }
+        if (inPos == inEnd)
+            break;
         const unsigned char byte = *inPos;
         if (byte < 0x80) {
             if (outPos == outEnd)
