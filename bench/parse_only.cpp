@@ -1,0 +1,90 @@
+// tarnwick-parse-only: the baseline for the benchmark. It reads a collection export through the same
+// libxml2 SAX2 push parser, chunk size and windows-1252 decoder as the collection reader, but does
+// nothing per record. With --reader it runs the collection reader itself instead.
+
+#include "collection_reader.h"
+#include "windows1252.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <libxml/parser.h>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t kChunkSize = 256 * 1024;
+
+std::size_t elements = 0;
+
+void onStartElement(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                    const xmlChar**)
+{
+    ++elements;
+}
+void onEndElement(void*, const xmlChar*, const xmlChar*, const xmlChar*)
+{}
+void onCharacters(void*, const xmlChar*, int)
+{}
+
+int parseAlone(const char* path)
+{
+    xmlInitParser();
+    tarnwick::registerWindows1252Decoder();
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path, "rb"), std::fclose);
+    if (!file) {
+        std::cerr << "tarnwick-parse-only: cannot open \"" << path << "\": " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = onStartElement;
+    handler.endElementNs = onEndElement;
+    handler.characters = onCharacters;
+    handler.ignorableWhitespace = onCharacters;
+
+    std::unique_ptr<char[]> buffer(new char[kChunkSize]);
+    auto count = std::fread(buffer.get(), 1, 4, file.get());
+    std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
+        xmlCreatePushParserCtxt(&handler, nullptr, buffer.get(), static_cast<int>(count), nullptr),
+        xmlFreeParserCtxt);
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+    do {
+        count = std::fread(buffer.get(), 1, kChunkSize, file.get());
+        xmlParseChunk(context.get(), buffer.get(), static_cast<int>(count), count == 0 ? 1 : 0);
+    } while (count != 0 && context->wellFormed != 0);
+    if (context->wellFormed == 0) {
+        std::cerr << "tarnwick-parse-only: \"" << path << "\" is not well-formed\n";
+        return 1;
+    }
+    std::cout << "elements=" << elements << '\n';
+    return 0;
+}
+
+int readWithTheReader(const char* path)
+{
+    const auto result = tarnwick::readCollectionFile(path);
+    if (!result.collection) {
+        std::cerr << "tarnwick-parse-only: \"" << path << "\": " << result.problem << '\n';
+        return 1;
+    }
+    std::size_t discs = 0;
+    for (const auto& title : result.collection->titles)
+        discs += title.discs.size();
+    std::cout << "titles=" << result.collection->titles.size() << " discs=" << discs << '\n';
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--reader")
+        return readWithTheReader(argv[2]);
+    if (argc == 2)
+        return parseAlone(argv[1]);
+    std::cerr << "Usage: tarnwick-parse-only [--reader] COLLECTION\n";
+    return 2;
+}
