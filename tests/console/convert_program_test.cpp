@@ -198,6 +198,31 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"ThreePaths", {"@c.xml", "@out", "extra"}, 2, {"too many arguments"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A full disk, made real with a file size limit of 0: neither a new file nor an older one may be left
+// damaged.
+TEST_F(ConvertProgram, AWriteThatFailsLeavesNoPartialFileAndKeepsAnOlderOne)
+{
+    writeFile(root.path() / "c.xml",
+              "<Collection><DVD><Title>A</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D"
+              "</DiscIDSideA></Disc></Discs></DVD></Collection>");
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older file" : "new file");
+        const auto out = root.path() / (older ? "with-older" : "empty");
+        fs::create_directory(out);
+        if (older)
+            writeFile(out / "A_1A.dvdid.xml", "older content");
+        const auto run = runProgram(kConvert, {root / "c.xml", text::fromPath(out)}, {.fileSize = 0});
+        EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_TRUE(
+            contains(run.err, text::quoted(text::fromPath(out / "A_1A.dvdid.xml")) + ": File too large"))
+            << run.err;
+        EXPECT_EQ(listFolder(out), older ? "A_1A.dvdid.xml" : "");
+        if (older) {
+            EXPECT_EQ(readFile(out / "A_1A.dvdid.xml"), "older content");
+        }
+    }
+}
+
 TEST_F(ConvertProgram, HelpAndVersionGoToStandardOutput)
 {
     const auto help = convert({"--help"});
