@@ -43,6 +43,33 @@ void writeAll(std::FILE* file, std::string_view bytes, std::error_code& error)
         error = lastError();
 }
 
+// The new content goes to a temporary file that replaces the target only once it is complete, so
+// a failure half way leaves neither a partial file nor a damaged older one. Renaming replaces a
+// symbolic link at the target itself and never writes to what it points to.
+void replaceThroughTemporaryFile(const fs::path& target, const std::string& path, std::string_view bytes)
+{
+    fs::path temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
+        temporary = temporaryPathBeside(target);
+        file = openNativeFile(temporary, "wbx"); // fails when anything exists there
+        if (file == nullptr && errno != EEXIST)
+            break;
+    }
+    if (file == nullptr)
+        fail("Could not write", path, lastError());
+
+    std::error_code error;
+    writeAll(file, bytes, error);
+    if (!error)
+        fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        fail("Could not write", path, error);
+    }
+}
+
 } // namespace
 
 bool LocalFileSystem::FolderExists(const std::string& path)
@@ -74,30 +101,24 @@ void LocalFileSystem::SaveFile(const std::string& path, std::string_view bytes)
     if (path.find('\0') != std::string::npos)
         fail("Could not write", path, std::make_error_code(std::errc::invalid_argument));
 
-    // The new content goes to a temporary file that replaces the target only once it is complete, so
-    // a failure half way leaves neither a partial file nor a damaged older one. Renaming replaces a
-    // symbolic link at the target itself and never writes to what it points to.
+    // Nearly every save makes a new file, which is written in place and removed again when the write
+    // fails. "x" refuses anything that exists at the target (an older file, a folder, a symbolic
+    // link); only then is the temporary file and its rename needed, which would otherwise double the
+    // cost of a conversion's writes.
     const auto target = text::toPath(path);
-    fs::path temporary;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-        temporary = temporaryPathBeside(target);
-        file = openNativeFile(temporary, "wbx"); // fails when anything exists there
-        if (file == nullptr && errno != EEXIST)
-            break;
+    if (std::FILE* file = openNativeFile(target, "wbx")) {
+        std::error_code error;
+        writeAll(file, bytes, error);
+        if (error) {
+            std::error_code ignored;
+            fs::remove(target, ignored);
+            fail("Could not write", path, error);
+        }
+        return;
     }
-    if (file == nullptr)
+    if (errno != EEXIST)
         fail("Could not write", path, lastError());
-
-    std::error_code error;
-    writeAll(file, bytes, error);
-    if (!error)
-        fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        fail("Could not write", path, error);
-    }
+    replaceThroughTemporaryFile(target, path, bytes);
 }
 
 } // namespace tarnwick
