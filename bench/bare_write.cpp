@@ -2,12 +2,12 @@
 // wrote (the same names and sizes, read from a list of "size<TAB>name" lines) into a folder, each with
 // one plain open, write and close, and nothing else.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>

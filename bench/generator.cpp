@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,8 +41,6 @@ public:
 private:
     std::uint64_t state_;
 };
-
-using Words = std::span<const std::string_view>;
 
 // Texts are UTF-8 here; only characters that windows-1252 can hold are used, so that both encodings
 // carry the same text. Markup characters are written as they read; the writer escapes them.

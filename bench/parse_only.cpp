@@ -5,6 +5,7 @@
 #include "collection_reader.h"
 #include "windows1252.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>

@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string_view>
+#include <utility>
 
 namespace tarnwick::console {
 

@@ -5,8 +5,9 @@
 #include "temp_folder.h"
 #include "text.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
-#include <regex>
+#include <map>
 
 namespace tarnwick {
 namespace {
@@ -103,9 +104,9 @@ TEST_P(ConvertGeneratedExport, WritesOneFilePerIdentifiedSideAsTheWindowRunDoes)
     const auto generated = runProgram(
         kGenerate, {std::to_string(GetParam().titles), collection, "--encoding", GetParam().encoding});
     ASSERT_EQ(generated.exitStatus, 0) << generated.err;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(generated.out, match, std::regex("disc-id-sides=(\\d+)"))) << generated.out;
-    const auto expectedFiles = std::stoul(match[1]);
+    const auto count = generated.out.find("disc-id-sides=");
+    ASSERT_NE(count, std::string::npos) << generated.out;
+    const auto expectedFiles = std::stoul(generated.out.substr(count + std::strlen("disc-id-sides=")));
 
     // The folder is missing and two levels deep: --create-folder makes both.
     const auto out = text::fromPath(root.path() / "new" / "export");
