@@ -89,6 +89,11 @@ struct RefusedFile
     const char* reason;
 };
 
+void PrintTo(const RefusedFile& file, std::ostream* out)
+{
+    *out << file.what;
+}
+
 class RefusedCollection : public HostileRun, public ::testing::WithParamInterface<RefusedFile>
 {};
 
