@@ -10,7 +10,6 @@
 #include "window_services.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
@@ -36,9 +35,8 @@ constexpr long kMaxGrowthKilobytes = 64 * 1024;
 
 std::string discIdOf(std::size_t title)
 {
-    char id[17];
-    std::snprintf(id, sizeof id, "%016zu", title);
-    return id;
+    const auto digits = std::to_string(title);
+    return std::string(16 - digits.size(), '0') + digits;
 }
 
 std::string hugeTitle(std::size_t number, const std::string& padding)
