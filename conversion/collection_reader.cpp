@@ -248,7 +248,13 @@ void initialiseParser()
 
 struct ContextDeleter
 {
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+    void operator()(xmlParserCtxtPtr context) const
+    {
+        // The parser may have started a document of its own for a DOCTYPE; it is ours to free.
+        if (context->myDoc != nullptr)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
 };
 
 // One push parse: the bytes arrive in chunks, so a file is never held in memory as a whole.
