@@ -26,8 +26,7 @@ void PrintTo(const PrefixCase& c, std::ostream* out)
 }
 
 class CreateFolderPathOrder : public ::testing::TestWithParam<PrefixCase>
-{
-};
+{};
 
 TEST_P(CreateFolderPathOrder, TestsEveryPrefixInOrderAndCreatesTheMissingOnes)
 {
@@ -42,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, CreateFolderPathOrder,
     ::testing::Values(
         // The first piece is never tested; every longer prefix is, the created ones included.
-        PrefixCase{"/Export/DVD", {}, {"exists /Export", "create /Export", "exists /Export/DVD", "create /Export/DVD"}},
+        PrefixCase{"/Export/DVD",
+                   {},
+                   {"exists /Export", "create /Export", "exists /Export/DVD", "create /Export/DVD"}},
         PrefixCase{"/Export/DVD/",
                    {},
                    {"exists /Export", "create /Export", "exists /Export/DVD", "create /Export/DVD",
