@@ -1,9 +1,8 @@
 #include "windows1252.h"
 
-#include <libxml/encoding.h>
-
 #include <array>
 #include <cstdint>
+#include <libxml/encoding.h>
 #include <mutex>
 
 namespace tarnwick {
@@ -46,7 +45,8 @@ constexpr std::array<Utf8Sequence, 128> makeUpperHalfTable()
 {
     std::array<Utf8Sequence, 128> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const char32_t c = i < kUpperControlRange.size() ? kUpperControlRange[i] : static_cast<char32_t>(0x80 + i);
+        const char32_t c =
+            i < kUpperControlRange.size() ? kUpperControlRange[i] : static_cast<char32_t>(0x80 + i);
         table[i] = encode(c);
     }
     return table;

@@ -3,13 +3,11 @@
 #include "temp_folder.h"
 #include "text.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 namespace tarnwick {
 namespace {
