@@ -7,10 +7,7 @@
 #include "hostile_run.h"
 
 #include <csignal>
-#include <functional>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tarnwick::testing {
@@ -85,34 +82,6 @@ TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
     EXPECT_EQ(run(), RunEnd::Declined);
     EXPECT_EQ(window.messages, Texts{messages::kCreateExportFolder});
     EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
-}
-
-// Runs `body` in a child process and returns what it printed; the child's failures cannot reach the
-// parent's test results, so everything the parent checks travels back as text.
-std::string outputOfChild(const std::function<std::string()>& body)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        throw std::runtime_error("cannot create a pipe");
-    const pid_t child = ::fork();
-    if (child == -1)
-        throw std::runtime_error("cannot fork");
-    if (child == 0) {
-        ::close(channel[0]);
-        const auto output = body();
-        const auto written = ::write(channel[1], output.data(), output.size());
-        ::_exit(written == static_cast<ssize_t>(output.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return output;
 }
 
 // A disk that fills up half way through a disc-ID file, with and without an older file of that name:

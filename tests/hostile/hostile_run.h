@@ -7,8 +7,12 @@
 #include "text.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarnwick::testing {
 
@@ -28,6 +32,34 @@ inline std::string titleOf(const std::string& text, const std::string& discs)
 inline std::string collectionOf(const std::string& titles)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Collection>" + titles + "</Collection>";
+}
+
+// Runs `body` in a child process and returns what it printed; the child's failures cannot reach the
+// parent's test results, so everything the parent checks travels back as text.
+inline std::string outputOfChild(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        throw std::runtime_error("cannot create a pipe");
+    const pid_t child = ::fork();
+    if (child == -1)
+        throw std::runtime_error("cannot fork");
+    if (child == 0) {
+        ::close(channel[0]);
+        const auto output = body();
+        const auto written = ::write(channel[1], output.data(), output.size());
+        ::_exit(written == static_cast<ssize_t>(output.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(count));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return output;
 }
 
 // A conversion run for real: a collection file and an export folder below a temporary folder, the

@@ -116,12 +116,7 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
     // The run goes in a child process of its own, so that the peak it measures is the run's alone.
-    int channel[2];
-    ASSERT_EQ(::pipe(channel), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        ::close(channel[0]);
+    const auto output = outputOfChild([&] {
         std::signal(SIGPIPE, SIG_IGN);
         LeanWindow lean;
         lean.profilerXml = text::fromPath(pipe);
@@ -136,18 +131,8 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
         writer.join();
         std::ostringstream report;
         report << titles << '\n' << growth << '\n' << lean.caption << '\n' << lean.messages;
-        const auto text = report.str();
-        ::_exit(::write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(channel[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(count));
-    ::close(channel[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+        return report.str();
+    });
 
     std::istringstream report(output);
     std::size_t titles = 0;
