@@ -233,7 +233,7 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
         writeFile(root.path() / "collection.xml", bytes);
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
         EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
-        EXPECT_NE(fresh.details.at(0).find(text::quoted(fresh.profilerXml)), std::string::npos) << what;
+        EXPECT_NE(fresh.details.at(0).find(text::quotedPath(fresh.profilerXml)), std::string::npos) << what;
         EXPECT_EQ(fresh.caption, "Loading Profiler XML...") << what;
         EXPECT_EQ(exportedFiles(), "") << what;
     }
@@ -316,7 +316,7 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
                     title("After", disc(kIdA)));
     EXPECT_EQ(run(), RunEnd::Failed);
     const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quotedPath(failedPath) + ": File name too long"});
     EXPECT_EQ(exportedFiles(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
@@ -329,7 +329,7 @@ TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages.back(),
-              "Could not create folder " + text::quoted(root / "plain") + ": File exists");
+              "Could not create folder " + text::quotedPath(root / "plain") + ": File exists");
     EXPECT_EQ(window.exportFolder, root / "plain/sub");
     EXPECT_EQ(readFile(root.path() / "plain"), "a file");
 }
@@ -365,7 +365,7 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
         const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
         const bool named = window.messages.size() == 1 &&
                            window.messages[0] ==
-                               "Could not write " + text::quoted(text::fromPath(target)) + ": File too large";
+                               "Could not write " + text::quotedPath(text::fromPath(target)) + ": File too large";
         _exit(failed && named ? 0 : 1);
     }
     int status = 0;

@@ -122,7 +122,7 @@ TEST(CreateFolderPath, AFileInTheWayFailsWithItsPathAndKeepsEarlierLevels)
         FAIL() << "expected a failure";
     } catch (const ServiceError& failure) {
         const std::string message = failure.what();
-        EXPECT_NE(message.find(text::quoted(root / "made/blocker")), std::string::npos) << message;
+        EXPECT_NE(message.find(text::quotedPath(root / "made/blocker")), std::string::npos) << message;
         EXPECT_NE(message.find("File exists"), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "made"));
