@@ -1,0 +1,67 @@
+#include "message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace tarnwick::window {
+
+namespace {
+
+MessageBox::Answerer& answerer()
+{
+    static MessageBox::Answerer instance;
+    return instance;
+}
+
+} // namespace
+
+void MessageBox::configure(QMessageBox& box, const MessageRequest& request)
+{
+    box.setIcon(QMessageBox::NoIcon);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(request.prompt);
+    // Plain text: a path in a prompt must never be taken for markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(request.detail);
+    if (request.buttons == MessageButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+}
+
+MessageAnswer MessageBox::show(QWidget* parent, const MessageRequest& request)
+{
+    if (answerer())
+        return answerer()(request);
+
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    configure(*box, request);
+    const auto pressed = box->exec();
+    // The box may already be gone when its parent was destroyed while it was open.
+    delete box.data();
+
+    if (request.buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
+    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void MessageBox::setAnswerer(Answerer newAnswerer)
+{
+    answerer() = std::move(newAnswerer);
+}
+
+void MessageBox::dismissOpenBoxes()
+{
+    for (auto* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            box->done(QMessageBox::No);
+    }
+}
+
+} // namespace tarnwick::window
