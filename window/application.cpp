@@ -14,7 +14,7 @@ void configureApplication(QApplication& application)
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("tarnwick"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QApplication::setWindowIcon(programIcon());
     QApplication::setFont(interfaceFont());
     // The window closing ends the program; a close during a run lets that run end on its own first.
