@@ -1,6 +1,5 @@
 #include "application.h"
 #include "frm_main.h"
-#include "message_box.h"
 #include "termination_request.h"
 
 #include <QApplication>
@@ -12,13 +11,10 @@ int main(int argc, char* argv[])
 
     tarnwick::window::frmMain window;
 
-    // A logout or a service manager ends the program the way the user would: any open message box is
-    // answered No, the window closes and stores the paths.
+    // A logout or a service manager ends the program the way the user would, so the paths are stored.
     tarnwick::window::TerminationRequest termination;
-    QObject::connect(&termination, &tarnwick::window::TerminationRequest::requested, &window, [&window] {
-        tarnwick::window::MessageBox::dismissOpenBoxes();
-        window.close();
-    });
+    QObject::connect(&termination, &tarnwick::window::TerminationRequest::requested, &window,
+                     &tarnwick::window::frmMain::closeForSessionEnd);
 
     window.show();
     return QApplication::exec();

@@ -103,6 +103,12 @@ void frmMain::closeEvent(QCloseEvent* event)
     Form_Unload();
 }
 
+void frmMain::closeForSessionEnd()
+{
+    MessageBox::dismissOpenBoxes();
+    close();
+}
+
 QLineEdit* frmMain::box(TextBox which) const
 {
     return which == TextBox::textExportFolder ? textExportFolder : textProfilerXML;

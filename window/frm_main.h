@@ -43,6 +43,10 @@ public:
                               const std::string& detail = {}) override;
     [[nodiscard]] bool ProcessPendingEvents() override;
 
+    // Closes the window on the operating system's request (a logout): an open message box is answered
+    // as if with No or OK first, and every run in progress ends quietly.
+    void closeForSessionEnd();
+
     // The credit line at the bottom of the window.
     static QString creditText();
 

@@ -27,7 +27,7 @@ QString readValue(const QString& key)
 }
 
 // QSettings only says that it could not write; repeating the two steps it takes (make the folder,
-// open the file) gets the operating system's own words for why.
+// write the file) gets the operating system's own words for why.
 QString reasonWhyNotWritable(const QString& fileName)
 {
     const QFileInfo file(fileName);
@@ -37,8 +37,12 @@ QString reasonWhyNotWritable(const QString& fileName)
         if (error)
             return QString::fromLocal8Bit(error.message());
         QFile probe(fileName);
-        if (!probe.open(QIODevice::ReadWrite))
+        const bool existed = probe.exists();
+        if (!probe.open(existed ? QIODevice::ReadWrite | QIODevice::ExistingOnly
+                                : QIODevice::WriteOnly | QIODevice::NewOnly))
             return probe.errorString();
+        if (!existed)
+            probe.remove();
     }
     return QCoreApplication::translate("PathSettings", "the settings store refused the values");
 }

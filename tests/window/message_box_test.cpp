@@ -112,6 +112,34 @@ private slots:
         QTEST(answer, "expectedAnswer");
     }
 
+    // A logout while a box is open: the box goes, the answer counts as No, the window closes.
+    void sessionEndWhileABoxIsOpen()
+    {
+        bool boxAfterTheClose = false;
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTimer::singleShot(0, &window, [&window] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            window.closeForSessionEnd();
+        });
+        QCOMPARE(window.ShowMessage("Export folder does not exist. Create it?", MessageButtons::YesNo),
+                 MessageAnswer::No);
+        QVERIFY(window.isUnloaded());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        // A run that goes on to its closing message shows nothing more.
+        QTimer::singleShot(0, &window, [&boxAfterTheClose] {
+            if (auto* box = QApplication::activeModalWidget()) {
+                boxAfterTheClose = true;
+                box->close();
+            }
+        });
+        QCOMPARE(window.ShowMessage("Finished!", MessageButtons::Ok), MessageAnswer::Ok);
+        QVERIFY(!boxAfterTheClose);
+    }
+
     // Every message of the window goes through the one seam, unchanged both ways.
     void windowMessagesGoThroughTheSeam()
     {

@@ -2,7 +2,9 @@
 # Starts the real program in a real X server (Xvfb) and ends it the way a logout does (SIGTERM):
 #   1. idle: the window appears with the caption "Tarnwick", the program exits with status 0 and the
 #      stored paths are written back unchanged;
-#   2. during a run started by a click on "Go!": the run stops, the program exits with status 0, and
+#   2. while the run's question whether to create a missing export folder is open: the question goes,
+#      no folder is made, the program exits with status 0;
+#   3. during a run started by a click on "Go!": the run stops, the program exits with status 0, and
 #      the export folder is stored with the separator that the run added.
 #   real_x_server.sh PATH-TO-tarnwick
 set -euo pipefail
@@ -58,9 +60,21 @@ stop
 cmp -s "$work/stored-before" "$settings" || fail "the stored paths changed: $(cat "$settings")"
 echo "idle close: exit 0, paths stored unchanged"
 
-start
 # Go! sits at 32,128 with 89 x 33 pixels.
-xdotool mousemove --window "$window" 76 144 click 1
+click_go() { xdotool mousemove --window "$window" 76 144 click 1; }
+
+printf '[Settings]\nExportFolder=%s\nProfilerXML=%s\n' "$work/missing" "$work/collection.xml" >"$settings"
+start
+click_go
+timeout 30 bash -c 'until (($(xdotool search --onlyvisible --name "^Tarnwick\$" | wc -l) >= 2)); do sleep 0.1; done' \
+    || fail "the click on Go! brought up no question"
+stop
+[[ ! -e $work/missing ]] || fail "the export folder was created although the question was never answered"
+echo "close with the question open: exit 0, no folder made"
+
+cp "$work/stored-before" "$settings"
+start
+click_go
 waited=0
 until compgen -G "$work/export/*.dvdid.xml" >/dev/null; do
     ((waited++ < 300)) || fail "the click on Go! started no run"
