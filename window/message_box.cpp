@@ -21,9 +21,13 @@ void MessageBox::configure(QMessageBox& box, const MessageRequest& request)
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(QApplication::applicationName());
     box.setText(request.prompt);
-    // Plain text: a path in a prompt must never be taken for markup.
+    // A path in a message must never be taken for markup. The informative text has no format of its
+    // own, so the detail goes in as escaped text that keeps every blank.
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(request.detail);
+    if (!request.detail.isEmpty()) {
+        box.setInformativeText(
+            QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(request.detail.toHtmlEscaped()));
+    }
     if (request.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 using tarnwick::MessageAnswer;
@@ -29,6 +30,7 @@ struct SeenBox
     QMessageBox::Icon icon = QMessageBox::Information;
     QString title;
     QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
     QString informativeText;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -44,7 +46,10 @@ void answerModalBox(SeenBox& seen, QMessageBox::StandardButton press)
         seen.icon = box->icon();
         seen.title = box->windowTitle();
         seen.text = box->text();
-        seen.informativeText = box->informativeText();
+        seen.textFormat = box->textFormat();
+        QTextDocument shownDetail;
+        shownDetail.setHtml(box->informativeText());
+        seen.informativeText = shownDetail.toPlainText();
         seen.buttons = box->standardButtons();
         seen.defaultButton = box->standardButton(box->defaultButton());
         if (press == QMessageBox::NoButton)
@@ -78,7 +83,7 @@ private slots:
                             << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok
                             << MessageAnswer::Ok;
         QTest::newRow("OK with detail")
-            << MessageButtons::Ok << "\"/x/c.xml\": line 7: tag mismatch" << QMessageBox::Ok
+            << MessageButtons::Ok << "\"/x/<b>c  d</b>.xml\": line 7: tag mismatch" << QMessageBox::Ok
             << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << MessageAnswer::Ok;
         QTest::newRow("Yes") << MessageButtons::YesNo << "" << QMessageBox::Yes << yesNo << QMessageBox::Yes
                              << MessageAnswer::Yes;
@@ -106,6 +111,7 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.title, QStringLiteral("Tarnwick"));
         QCOMPARE(seen.text, prompt);
+        QCOMPARE(seen.textFormat, Qt::PlainText);
         QCOMPARE(seen.informativeText, detail);
         QTEST(seen.buttons, "expectedButtons");
         QTEST(seen.defaultButton, "expectedDefault");
