@@ -5,8 +5,8 @@
 #include "message_box.h"
 #include "path_settings.h"
 
-#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,7 +72,7 @@ frmMain::~frmMain() = default;
 QString frmMain::creditText()
 {
     return tr("Tarnwick %1 \u00b7 disc-ID files from DVD Profiler exports")
-        .arg(QApplication::applicationVersion());
+        .arg(QStringLiteral(TARNWICK_DISPLAY_VERSION));
 }
 
 void frmMain::cbStart_Click()
