@@ -11,8 +11,8 @@ namespace {
 
 void configureApplication(QApplication& application)
 {
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QApplication::setApplicationName(programName());
+    QApplication::setOrganizationName(programName());
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QApplication::setWindowIcon(programIcon());

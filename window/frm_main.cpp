@@ -45,7 +45,7 @@ frmMain::frmMain(QWidget* parent)
       labelCopyright(makeControl<QLabel>(this, "labelCopyright", creditText(), {16, 176, 353, 17}))
 {
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowTitle(programName());
     setWindowIcon(programIcon());
     setFont(interfaceFont());
     setFixedSize(379, 197);

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,7 +21,7 @@ MessageBox::Answerer& answerer()
 void MessageBox::configure(QMessageBox& box, const MessageRequest& request)
 {
     box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(QApplication::applicationName());
+    box.setWindowTitle(programName());
     box.setText(request.prompt);
     // A path in a message must never be taken for markup. The informative text has no format of its
     // own, so the detail goes in as escaped text that keeps every blank.

@@ -1,5 +1,7 @@
 #include "path_settings.h"
 
+#include "application.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,8 +19,7 @@ const QString kExportFolderKey = QStringLiteral("Settings/ExportFolder");
 
 QSettings userSettings()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::applicationName(),
-                     QCoreApplication::applicationName());
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, programName(), programName());
 }
 
 QString readValue(const QString& key)
