@@ -11,11 +11,9 @@ namespace tarnwick::window {
 
 // The program's name: the window caption, the title of every message box and the name under which
 // the settings are stored.
-inline constexpr char16_t kProgramName[] = u"Tarnwick";
-
 inline QString programName()
 {
-    return QString::fromUtf16(kProgramName);
+    return QStringLiteral("Tarnwick");
 }
 
 // The program's name, version, icon and font, set once on the application before any window opens.

@@ -16,9 +16,7 @@ MessageBox::Answerer& answerer()
     return instance;
 }
 
-} // namespace
-
-void MessageBox::configure(QMessageBox& box, const MessageRequest& request)
+void configure(QMessageBox& box, const MessageRequest& request)
 {
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(programName());
@@ -40,6 +38,8 @@ void MessageBox::configure(QMessageBox& box, const MessageRequest& request)
         box.setEscapeButton(QMessageBox::Ok);
     }
 }
+
+} // namespace
 
 MessageAnswer MessageBox::show(QWidget* parent, const MessageRequest& request)
 {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <functional>
 
-class QMessageBox;
 class QWidget;
 
 namespace tarnwick::window {
@@ -25,16 +24,14 @@ class MessageBox
 public:
     using Answerer = std::function<MessageAnswer(const MessageRequest&)>;
 
-    // Shows the message modally over `parent` and returns the button pressed. While an answerer is
-    // set, no box appears: the answerer receives the message and its answer is returned instead.
+    // Shows the message modally over `parent` and returns the button pressed: a box with no icon, the
+    // program name as title, the prompt, the detail as informative text, and OK or Yes and No with
+    // the first button as default. While an answerer is set, no box appears: the answerer receives
+    // the message and its answer is returned instead.
     static MessageAnswer show(QWidget* parent, const MessageRequest& request);
 
     // Installs (or, with an empty function, removes) the answerer.
     static void setAnswerer(Answerer answerer);
-
-    // The box exactly as show() presents it: no icon, the program name as title, the prompt, the
-    // detail as informative text, OK or Yes and No with the first button as default.
-    static void configure(QMessageBox& box, const MessageRequest& request);
 
     // Closes every message box that is open, as if it were answered No (or OK).
     static void dismissOpenBoxes();
