@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop gets: the program, its desktop
 # entry and AppStream metadata (validated as desktops and software centres read them) and the icon.
-#   installed_files.sh BUILD-FOLDER
+#   installed_files.sh CMAKE BUILD-FOLDER
 set -euo pipefail
-build=$1
+cmake=$1
+build=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 [[ -x $prefix/bin/tarnwick ]] || fail "bin/tarnwick is not installed"
 desktop=$prefix/share/applications/org.tarnwick.Tarnwick.desktop
