@@ -223,7 +223,7 @@ private slots:
 
         QCOMPARE(log.shown.size(), 4);
         QCOMPARE(log.shown[0].prompt, QStringLiteral("Export folder does not exist. Create it?"));
-        QVERIFY2(log.shown[1].prompt.contains(QString::fromStdString(text::quoted(blocker))),
+        QVERIFY2(log.shown[1].prompt.contains(QString::fromStdString(text::quotedPath(blocker))),
                  qPrintable(log.shown[1].prompt));
         QCOMPARE(log.shown[2].prompt, log.shown[0].prompt);
         QCOMPARE(log.shown[3].prompt, log.shown[1].prompt);
