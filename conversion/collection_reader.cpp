@@ -4,12 +4,11 @@
 #include "text.h"
 #include "windows1252.h"
 
-#include <libxml/parser.h>
-#include <libxml/parserInternals.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -22,7 +21,7 @@ namespace {
 enum Depth : int
 {
     kCollectionDepth = 1,
-    kTitleDepth = 2, // DVD
+    kTitleDepth = 2,      // DVD
     kTitleChildDepth = 3, // Title, Discs
     kDiscDepth = 4,
     kDiscChildDepth = 5, // DiscIDSideA, DiscIDSideB
@@ -153,7 +152,8 @@ public:
     {
         if (error.level < XML_ERR_ERROR || !firstError.empty())
             return;
-        firstError = "line " + std::to_string(error.line) + ": " + (error.message ? error.message : "parse error");
+        firstError =
+            "line " + std::to_string(error.line) + ": " + (error.message ? error.message : "parse error");
         trimXmlWhitespace(firstError);
     }
 
@@ -216,7 +216,8 @@ void onError(void* userData, xmlErrorPtr error)
         builderOf(userData).noteError(*error);
 }
 
-void ignoreGenericError(void*, const char*, ...) {}
+void ignoreGenericError(void*, const char*, ...)
+{}
 
 // Only the callbacks below are set: with no external-subset or entity resolver the parser never
 // loads anything but the bytes it is given.
@@ -248,7 +249,13 @@ void initialiseParser()
 
 struct ContextDeleter
 {
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+    void operator()(xmlParserCtxtPtr context) const
+    {
+        // The parser may have started a document of its own for a DOCTYPE; it is ours to free.
+        if (context->myDoc != nullptr)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
 };
 
 // One push parse: the bytes arrive in chunks, so a file is never held in memory as a whole.
@@ -285,7 +292,8 @@ public:
         else if (!builder_.refusal.empty())
             result.problem = builder_.refusal;
         else if (context_->wellFormed == 0 || context_->nsWellFormed == 0)
-            result.problem = builder_.firstError.empty() ? "the file is not well-formed XML" : builder_.firstError;
+            result.problem =
+                builder_.firstError.empty() ? "the file is not well-formed XML" : builder_.firstError;
         else if (!builder_.sawDocumentElement)
             result.problem = "the file holds no document element";
         else

@@ -18,10 +18,10 @@ inline constexpr const char* kLoading = "Loading Profiler XML...";
 // How a run ended.
 enum class RunEnd
 {
-    Finished, // "Finished!" was shown
-    Refused, // a check stopped the run and said why: a path is missing or the file is no collection
-    Declined, // the user answered No to creating the export folder
-    Failed, // a failure ended the run; its message was shown
+    Finished,     // "Finished!" was shown
+    Refused,      // a check stopped the run and said why: a path is missing or the file is no collection
+    Declined,     // the user answered No to creating the export folder
+    Failed,       // a failure ended the run; its message was shown
     WindowClosed, // the window was closed at an event point; nothing more was written or shown
 };
 

@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& path, std::error_code reason)
 {
-    throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " + reason.message());
+    throw ServiceError(std::string(what) + " " + text::quotedPath(path) + ": " + reason.message());
 }
 
 std::error_code lastError()

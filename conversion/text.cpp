@@ -50,8 +50,21 @@ std::string fromPath(const std::filesystem::path& path)
     return {reinterpret_cast<const char*>(utf8.data()), utf8.size()};
 }
 
-std::string quoted(std::string_view path)
+std::string quotedPath(std::string_view path)
 {
+    // A message box cannot show a path of many thousand characters; its start and its end (the file
+    // name) are what tell the user which one it is.
+    constexpr std::size_t kLongest = 400;
+    constexpr std::size_t kHead = 240;
+    constexpr std::size_t kTail = 80;
+    std::string shown;
+    if (codePointCount(path) > kLongest) {
+        shown = firstCodePoints(path, kHead);
+        shown += "\u2026";
+        shown += lastCodePoints(path, kTail);
+        path = shown;
+    }
+
     std::string result;
     result.reserve(path.size() + 2);
     result += '"';

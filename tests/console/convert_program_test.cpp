@@ -131,7 +131,7 @@ TEST_F(ConvertProgram, AMissingFolderIsAnErrorWithoutTheFlag)
     const auto run = convert({root / "c.xml", missing});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(contains(run.err, text::quoted(missing))) << run.err;
+    EXPECT_TRUE(contains(run.err, text::quotedPath(missing))) << run.err;
     EXPECT_FALSE(fs::exists(missing));
 }
 
@@ -177,7 +177,7 @@ TEST_P(ConvertProgramStops, WithItsExitStatusAndAMessageOnStandardError)
     EXPECT_EQ(run.out, "");
     for (auto part : GetParam().errorParts) {
         if (part.starts_with("@"))
-            part = text::quoted(root.withSeparator() + part.substr(1));
+            part = text::quotedPath(root.withSeparator() + part.substr(1));
         EXPECT_TRUE(contains(run.err, part)) << "missing '" << part << "' in:\n" << run.err;
     }
 }
@@ -215,7 +215,7 @@ TEST_F(ConvertProgram, AWriteThatFailsLeavesNoPartialFileAndKeepsAnOlderOne)
         const auto run = runProgram(kConvert, {root / "c.xml", text::fromPath(out)}, {.fileSize = 0});
         EXPECT_EQ(run.exitStatus, 3);
         EXPECT_TRUE(
-            contains(run.err, text::quoted(text::fromPath(out / "A_1A.dvdid.xml")) + ": File too large"))
+            contains(run.err, text::quotedPath(text::fromPath(out / "A_1A.dvdid.xml")) + ": File too large"))
             << run.err;
         EXPECT_EQ(listFolder(out), older ? "A_1A.dvdid.xml" : "");
         if (older) {

@@ -2,7 +2,6 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace tarnwick {
@@ -14,7 +13,8 @@ using testing::writeFile;
 
 std::string collectionOf(const std::string& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--Export-->\n<Collection>\n" + body + "\n</Collection>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--Export-->\n<Collection>\n" + body +
+           "\n</Collection>\n";
 }
 
 Collection parsed(const std::string& xml)
@@ -37,8 +37,7 @@ void PrintTo(const ModelCase& c, std::ostream* out)
 }
 
 class CollectionModel : public ::testing::TestWithParam<ModelCase>
-{
-};
+{};
 
 TEST_P(CollectionModel, TakesExactlyTheTitlesDiscsAndIdentifiers)
 {
@@ -49,29 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CollectionModel,
     ::testing::Values(
         ModelCase{"no titles", "", {}},
-        ModelCase{"a title as exports write it",
-                  "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>First Blood</Title>"
-                  "<Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA><DiscIDSideB/></Disc>"
-                  "<Disc><DiscIDSideA>90EAD374D2D93874</DiscIDSideA><DiscIDSideB>884B6CA0CB68383E</DiscIDSideB>"
-                  "</Disc></Discs></DVD>",
-                  {{{"First Blood", {{"3482D75624A7364D", ""}, {"90EAD374D2D93874", "884B6CA0CB68383E"}}}}}},
+        ModelCase{
+            "a title as exports write it",
+            "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>First Blood</Title>"
+            "<Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA><DiscIDSideB/></Disc>"
+            "<Disc><DiscIDSideA>90EAD374D2D93874</DiscIDSideA><DiscIDSideB>884B6CA0CB68383E</DiscIDSideB>"
+            "</Disc></Discs></DVD>",
+            {{{"First Blood", {{"3482D75624A7364D", ""}, {"90EAD374D2D93874", "884B6CA0CB68383E"}}}}}},
         ModelCase{"missing Title and Discs", "<DVD/><DVD><Title>T</Title></DVD>", {{{"", {}}, {"T", {}}}}},
-        ModelCase{"only elements are discs, whatever their name",
-                  "<DVD><Title>T</Title><Discs>text<!--c--><?pi x?><A/><![CDATA[x]]><B><DiscIDSideB>b</DiscIDSideB>"
-                  "</B></Discs></DVD>",
-                  {{{"T", {{"", ""}, {"", "b"}}}}}},
+        ModelCase{
+            "only elements are discs, whatever their name",
+            "<DVD><Title>T</Title><Discs>text<!--c--><?pi x?><A/><![CDATA[x]]><B><DiscIDSideB>b</DiscIDSideB>"
+            "</B></Discs></DVD>",
+            {{{"T", {{"", ""}, {"", "b"}}}}}},
         ModelCase{"first Title, Discs and sides count",
                   "<DVD><Locks><Title>False</Title></Locks><Title>One</Title><Title>Two</Title>"
                   "<Discs><D><DiscIDSideA>a1</DiscIDSideA><DiscIDSideA>a2</DiscIDSideA></D></Discs>"
                   "<Discs><D><DiscIDSideA>later</DiscIDSideA></D></Discs></DVD>",
                   {{{"One", {{"a1", ""}}}}}},
-        ModelCase{"text content: entities, references, CDATA, nested elements, trimmed ends",
-                  "<DVD><Title> \r\n\t Tom &amp; Jerry &#8211; <b>the <i>&lt;Movie&gt;</i></b><![CDATA[ & <more>]]>"
-                  "\t\r\n </Title><Discs><D><DiscIDSideA>\n  0123456789ABCDEF\n  </DiscIDSideA></D></Discs></DVD>",
-                  {{{"Tom & Jerry \xE2\x80\x93 the <Movie> & <more>", {{"0123456789ABCDEF", ""}}}}}},
+        ModelCase{
+            "text content: entities, references, CDATA, nested elements, trimmed ends",
+            "<DVD><Title> \r\n\t Tom &amp; Jerry &#8211; <b>the <i>&lt;Movie&gt;</i></b><![CDATA[ & <more>]]>"
+            "\t\r\n </Title><Discs><D><DiscIDSideA>\n  0123456789ABCDEF\n  </DiscIDSideA></D></Discs></DVD>",
+            {{{"Tom & Jerry \xE2\x80\x93 the <Movie> & <more>", {{"0123456789ABCDEF", ""}}}}}},
         ModelCase{"comments and processing instructions inside texts",
-                  "<DVD><Title>A<!-- hidden -->B<?pi ignored?>C</Title></DVD>", {{{"ABC", {}}}}},
-        ModelCase{"non-breaking space is no XML whitespace", "<DVD><Title>\xC2\xA0X\xC2\xA0</Title></DVD>",
+                  "<DVD><Title>A<!-- hidden -->B<?pi ignored?>C</Title></DVD>",
+                  {{{"ABC", {}}}}},
+        ModelCase{"non-breaking space is no XML whitespace",
+                  "<DVD><Title>\xC2\xA0X\xC2\xA0</Title></DVD>",
                   {{{"\xC2\xA0X\xC2\xA0", {}}}}},
         ModelCase{"DVD elements elsewhere are no titles",
                   "<Other><DVD><Title>Nested</Title></DVD></Other><DVD><Title>Real</Title>"
@@ -80,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"sides deeper inside a disc are not the disc's",
                   "<DVD><Title>T</Title><Discs><D><X><DiscIDSideA>deep</DiscIDSideA></X></D></Discs></DVD>",
                   {{{"T", {{"", ""}}}}}},
-        ModelCase{"names match exactly", "<dvd><Title>lower</Title></dvd><DVD><title>x</title></DVD>",
+        ModelCase{"names match exactly",
+                  "<dvd><Title>lower</Title></dvd><DVD><title>x</title></DVD>",
                   {{{"", {}}}}}));
 
 TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
@@ -89,7 +94,11 @@ TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
     const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Collection><DVD><Title>Caf\xC3\xA9 "
                              "M\xC3\xBCller \xC2\xA9</Title><Discs><D><DiscIDSideA>\xC3\x80\xC3\x81\xC3\x82"
                              "3456789ABCDEF</DiscIDSideA></D></Discs></DVD></Collection>";
-    const Collection expected{{{"Caf\xC3\xA9 M\xC3\xBC" "ller \xC2\xA9", {{"\xC3\x80\xC3\x81\xC3\x82" "3456789ABCDEF", ""}}}}};
+    const Collection expected{{{"Caf\xC3\xA9 M\xC3\xBC"
+                                "ller \xC2\xA9",
+                                {{"\xC3\x80\xC3\x81\xC3\x82"
+                                  "3456789ABCDEF",
+                                  ""}}}}};
     const auto latin = [](const char* encoding) {
         return std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
                "\"?><Collection><DVD><Title>Caf\xE9 M\xFCller \xA9</Title><Discs><D><DiscIDSideA>\xC0\xC1\xC2"
@@ -102,9 +111,10 @@ TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
         utf16 += c;
         utf16 += '\0';
     }
-    const std::map<std::string, std::string> versions = {
-        {"UTF-8", utf8}, {"ISO-8859-1", latin("ISO-8859-1")}, {"windows-1252", latin("windows-1252")},
-        {"UTF-16", utf16}};
+    const std::map<std::string, std::string> versions = {{"UTF-8", utf8},
+                                                         {"ISO-8859-1", latin("ISO-8859-1")},
+                                                         {"windows-1252", latin("windows-1252")},
+                                                         {"UTF-16", utf16}};
     for (const auto& [name, bytes] : versions)
         EXPECT_EQ(parsed(bytes), expected) << name;
 }
@@ -117,24 +127,27 @@ TEST(CollectionReader, DecodesTheTypographicCharactersOfWindows1252)
         const char* utf8;
     };
     const Case cases[] = {
-        {"\x80", "\xE2\x82\xAC"}, {"\x85", "\xE2\x80\xA6"}, {"\x8C", "\xC5\x92"}, {"\x92", "\xE2\x80\x99"},
-        {"\x93", "\xE2\x80\x9C"}, {"\x94", "\xE2\x80\x9D"}, {"\x96", "\xE2\x80\x93"}, {"\x97", "\xE2\x80\x94"},
-        {"\x99", "\xE2\x84\xA2"}, {"\x9F", "\xC5\xB8"},     {"\x81", "\xC2\x81"},     {"\xFF", "\xC3\xBF"},
+        {"\x80", "\xE2\x82\xAC"}, {"\x85", "\xE2\x80\xA6"}, {"\x8C", "\xC5\x92"},
+        {"\x92", "\xE2\x80\x99"}, {"\x93", "\xE2\x80\x9C"}, {"\x94", "\xE2\x80\x9D"},
+        {"\x96", "\xE2\x80\x93"}, {"\x97", "\xE2\x80\x94"}, {"\x99", "\xE2\x84\xA2"},
+        {"\x9F", "\xC5\xB8"},     {"\x81", "\xC2\x81"},     {"\xFF", "\xC3\xBF"},
     };
     for (const char* encoding : {"windows-1252", "WINDOWS-1252", "cp1252"}) {
         for (const auto& c : cases) {
             const auto xml = std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
                              "\"?><Collection><DVD><Title>[" + c.byte + "]</Title></DVD></Collection>";
-            EXPECT_EQ(parsed(xml).titles.at(0).text, std::string("[") + c.utf8 + "]") << encoding << " " << c.utf8;
+            EXPECT_EQ(parsed(xml).titles.at(0).text, std::string("[") + c.utf8 + "]")
+                << encoding << " " << c.utf8;
         }
     }
 }
 
 TEST(CollectionReader, RefusesWhatIsNoWellFormedCollection)
 {
-    const std::string entityBomb = "<?xml version=\"1.0\"?><!DOCTYPE Collection [<!ENTITY a \"aaaaaaaaaa\">"
-                                   "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
-                                   "<Collection><DVD><Title>&c;</Title></DVD></Collection>";
+    const std::string entityBomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE Collection [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+        "<Collection><DVD><Title>&c;</Title></DVD></Collection>";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
         {"blanks", "  \n"},
@@ -163,8 +176,9 @@ TEST(CollectionReader, RefusesWhatIsNoWellFormedCollection)
 
 TEST(CollectionReader, NeverLoadsAnExternalDocumentType)
 {
-    const auto result = parseCollection("<?xml version=\"1.0\"?><!DOCTYPE Collection SYSTEM \"file:///etc/passwd\">"
-                                        "<Collection><DVD><Title>A&xxe;B</Title></DVD></Collection>");
+    const auto result =
+        parseCollection("<?xml version=\"1.0\"?><!DOCTYPE Collection SYSTEM \"file:///etc/passwd\">"
+                        "<Collection><DVD><Title>A&xxe;B</Title></DVD></Collection>");
     // Converted without the outside content, or refused: never with it.
     if (result.collection) {
         EXPECT_EQ(result.collection->titles.at(0).text, "AB");
@@ -174,7 +188,8 @@ TEST(CollectionReader, NeverLoadsAnExternalDocumentType)
 TEST(CollectionReader, ReportsWhyAFileCannotBeRead)
 {
     TempFolder folder;
-    EXPECT_EQ(readCollectionFile(folder / "missing.xml").problem, "cannot open the file: No such file or directory");
+    EXPECT_EQ(readCollectionFile(folder / "missing.xml").problem,
+              "cannot open the file: No such file or directory");
     EXPECT_EQ(readCollectionFile(folder.withSeparator()).problem, "cannot read the file: Is a directory");
     writeFile(folder.path() / "bad.xml", "<Collection><DVD>");
     EXPECT_NE(readCollectionFile(folder / "bad.xml").problem.find("line 1"), std::string::npos);

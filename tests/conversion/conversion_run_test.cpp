@@ -6,13 +6,11 @@
 #include "temp_folder.h"
 #include "text.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 namespace tarnwick {
 namespace {
@@ -40,7 +38,8 @@ std::string title(const std::string& text, const std::string& discs)
 
 std::string collectionOf(const std::string& titles)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--Export-->\r\n<Collection>" + titles + "</Collection>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--Export-->\r\n<Collection>" + titles +
+           "</Collection>";
 }
 
 const std::string kIdA = "3482D75624A7364D";
@@ -58,7 +57,10 @@ protected:
         window.profilerXml = root / "collection.xml";
     }
 
-    void writeCollection(const std::string& titles) { writeFile(root.path() / "collection.xml", collectionOf(titles)); }
+    void writeCollection(const std::string& titles)
+    {
+        writeFile(root.path() / "collection.xml", collectionOf(titles));
+    }
 
     RunEnd run() { return runConversion(window, fileSystem); }
 
@@ -75,11 +77,13 @@ TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
     writeCollection(title("Two Sides: Both", disc(kIdA, kIdB) + disc("short", "")) + title("Empty", "") +
                     title("Third", disc("", kIdA)));
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(exportedFiles(), "Third_1B.dvdid.xml\nTwo Sides - Both_1A.dvdid.xml\nTwo Sides - Both_1B.dvdid.xml");
+    EXPECT_EQ(exportedFiles(),
+              "Third_1B.dvdid.xml\nTwo Sides - Both_1A.dvdid.xml\nTwo Sides - Both_1B.dvdid.xml");
     EXPECT_EQ(readFile(exportFolder / "Two Sides - Both_1B.dvdid.xml"),
               discIdDocument("Two Sides: Both", "90EAD374|D2D93874"));
     EXPECT_EQ(window.messages, Calls{"Finished!"});
-    EXPECT_EQ(window.captions, (Calls{"Loading Profiler XML...", "Progress: 1/3", "Progress: 2/3", "Progress: 3/3"}));
+    EXPECT_EQ(window.captions,
+              (Calls{"Loading Profiler XML...", "Progress: 1/3", "Progress: 2/3", "Progress: 3/3"}));
     EXPECT_EQ(window.exportFolder, text::fromPath(exportFolder) + "/");
 }
 
@@ -131,16 +135,46 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
     };
     const Case cases[] = {
         {"empty export text", "", "ignored", {}, RunEnd::Refused, {"Please enter an export path!"}, "", {}},
-        {"answer No", missing, root / "collection.xml", {MessageAnswer::No}, RunEnd::Declined,
-         {"Export folder does not exist. Create it?"}, missing, {}},
-        {"blanks are no empty text", "   ", root / "collection.xml", {MessageAnswer::No}, RunEnd::Declined,
-         {"Export folder does not exist. Create it?"}, "   ", {}},
-        {"no collection file", folder, root / "absent.xml", {}, RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"}, folder + "/", {}},
-        {"collection path is a folder", folder + "/", root.withSeparator(), {}, RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"}, folder + "/", {}},
-        {"empty collection path", folder, "", {}, RunEnd::Refused, {"Please enter path to the Profiler XML!"},
-         folder + "/", {}},
+        {"answer No",
+         missing,
+         root / "collection.xml",
+         {MessageAnswer::No},
+         RunEnd::Declined,
+         {"Export folder does not exist. Create it?"},
+         missing,
+         {}},
+        {"blanks are no empty text",
+         "   ",
+         root / "collection.xml",
+         {MessageAnswer::No},
+         RunEnd::Declined,
+         {"Export folder does not exist. Create it?"},
+         "   ",
+         {}},
+        {"no collection file",
+         folder,
+         root / "absent.xml",
+         {},
+         RunEnd::Refused,
+         {"Please enter path to the Profiler XML!"},
+         folder + "/",
+         {}},
+        {"collection path is a folder",
+         folder + "/",
+         root.withSeparator(),
+         {},
+         RunEnd::Refused,
+         {"Please enter path to the Profiler XML!"},
+         folder + "/",
+         {}},
+        {"empty collection path",
+         folder,
+         "",
+         {},
+         RunEnd::Refused,
+         {"Please enter path to the Profiler XML!"},
+         folder + "/",
+         {}},
     };
     for (const auto& c : cases) {
         ScriptedWindow fresh;
@@ -199,7 +233,7 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
         writeFile(root.path() / "collection.xml", bytes);
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
         EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
-        EXPECT_NE(fresh.details.at(0).find(text::quoted(fresh.profilerXml)), std::string::npos) << what;
+        EXPECT_NE(fresh.details.at(0).find(text::quotedPath(fresh.profilerXml)), std::string::npos) << what;
         EXPECT_EQ(fresh.caption, "Loading Profiler XML...") << what;
         EXPECT_EQ(exportedFiles(), "") << what;
     }
@@ -278,10 +312,11 @@ TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
 TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
 {
     const std::string longTitle(300, 'L');
-    writeCollection(title("Before", disc(kIdA)) + title(longTitle, disc(kIdA) + disc(kIdB)) + title("After", disc(kIdA)));
+    writeCollection(title("Before", disc(kIdA)) + title(longTitle, disc(kIdA) + disc(kIdB)) +
+                    title("After", disc(kIdA)));
     EXPECT_EQ(run(), RunEnd::Failed);
     const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quotedPath(failedPath) + ": File name too long"});
     EXPECT_EQ(exportedFiles(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
@@ -293,7 +328,8 @@ TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
     window.exportFolder = root / "plain/sub";
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(window.messages.back(), "Could not create folder " + text::quoted(root / "plain") + ": File exists");
+    EXPECT_EQ(window.messages.back(),
+              "Could not create folder " + text::quotedPath(root / "plain") + ": File exists");
     EXPECT_EQ(window.exportFolder, root / "plain/sub");
     EXPECT_EQ(readFile(root.path() / "plain"), "a file");
 }
@@ -308,7 +344,8 @@ TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(exportedFiles(), "Huge_1A.dvdid.xml\nHuge_32767A.dvdid.xml");
     ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_NE(window.messages[0].find("\"Huge\" has more than 32767 discs"), std::string::npos) << window.messages[0];
+    EXPECT_NE(window.messages[0].find("\"Huge\" has more than 32767 discs"), std::string::npos)
+        << window.messages[0];
 }
 
 TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
@@ -327,8 +364,8 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
         const bool named = window.messages.size() == 1 &&
-                           window.messages[0] == "Could not write " + text::quoted(text::fromPath(target)) +
-                                                     ": File too large";
+                           window.messages[0] ==
+                               "Could not write " + text::quotedPath(text::fromPath(target)) + ": File too large";
         _exit(failed && named ? 0 : 1);
     }
     int status = 0;
@@ -366,7 +403,8 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
                                "The Lord of the Rings - The Two Towers_4A.dvdid.xml");
     EXPECT_EQ(readFile(exportFolder / "The Lord of the Rings - The Two Towers_4A.dvdid.xml"),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Disc>\r\n"
-              "  <Name>The Lord of the Rings: The Two Towers</Name>\r\n  <ID>1D7BDFDE|50A80756</ID>\r\n</Disc>\r\n");
+              "  <Name>The Lord of the Rings: The Two Towers</Name>\r\n  "
+              "<ID>1D7BDFDE|50A80756</ID>\r\n</Disc>\r\n");
     EXPECT_EQ(window.caption, "Progress: 4/4");
 
     fs::remove_all(exportFolder);
@@ -383,7 +421,8 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     EXPECT_TRUE(fs::exists(exportFolder / "batteries not included_1A.dvdid.xml"));
     EXPECT_TRUE(fs::exists(exportFolder / "Call Me - The Rise and Fall of Heidi Fleiss_1B.dvdid.xml"));
     // The later of two titles with one name wins.
-    EXPECT_EQ(readFile(exportFolder / "Sabrina_1A.dvdid.xml"), discIdDocument("Sabrina", "1AD0B434|C5F7CE97"));
+    EXPECT_EQ(readFile(exportFolder / "Sabrina_1A.dvdid.xml"),
+              discIdDocument("Sabrina", "1AD0B434|C5F7CE97"));
 }
 
 } // namespace

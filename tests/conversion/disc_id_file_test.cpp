@@ -3,10 +3,9 @@
 #include "scripted_window.h"
 #include "temp_folder.h"
 
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-
-#include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
@@ -30,8 +29,7 @@ void PrintTo(const FileNameCase& c, std::ostream* out)
 }
 
 class DiscIdFileName : public ::testing::TestWithParam<FileNameCase>
-{
-};
+{};
 
 TEST_P(DiscIdFileName, FollowsTheNamingRule)
 {
@@ -41,19 +39,18 @@ TEST_P(DiscIdFileName, FollowsTheNamingRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, DiscIdFileName,
-    ::testing::Values(FileNameCase{"Harbour Lights: Part Two", 1, "A", "Harbour Lights - Part Two_1A.dvdid.xml"},
-                      FileNameCase{"Kino:", 1, "B", "Kino -_1B.dvdid.xml"},
-                      FileNameCase{"What?", 2, "B", "What_2B.dvdid.xml"},
-                      FileNameCase{"Up/Down", 1, "A", "UpDown_1A.dvdid.xml"},
-                      FileNameCase{"UpDown", 1, "A", "UpDown_1A.dvdid.xml"},
-                      FileNameCase{"A*B", 3, "A", "AB_3A.dvdid.xml"},
-                      FileNameCase{"Sea 10", 10, "A", "Sea 10_10A.dvdid.xml"},
-                      FileNameCase{"", 1, "A", "_1A.dvdid.xml"},
-                      FileNameCase{"Back\\Slash <Cut> \"Final\"", 1, "A", "BackSlash Cut 'Final'_1A.dvdid.xml"},
-                      FileNameCase{"Tom & Jerry | Tab\there", 2, "A", "Tom & Jerry | Tab\there_2A.dvdid.xml"},
-                      FileNameCase{" .. ", 1, "B", " .. _1B.dvdid.xml"},
-                      FileNameCase{"Amélie – €", 32767, "A", "Amélie – €_32767A.dvdid.xml"},
-                      FileNameCase{"Neg", -5, "A", "Neg_-5A.dvdid.xml"}));
+    ::testing::Values(
+        FileNameCase{"Harbour Lights: Part Two", 1, "A", "Harbour Lights - Part Two_1A.dvdid.xml"},
+        FileNameCase{"Kino:", 1, "B", "Kino -_1B.dvdid.xml"},
+        FileNameCase{"What?", 2, "B", "What_2B.dvdid.xml"},
+        FileNameCase{"Up/Down", 1, "A", "UpDown_1A.dvdid.xml"},
+        FileNameCase{"UpDown", 1, "A", "UpDown_1A.dvdid.xml"}, FileNameCase{"A*B", 3, "A", "AB_3A.dvdid.xml"},
+        FileNameCase{"Sea 10", 10, "A", "Sea 10_10A.dvdid.xml"}, FileNameCase{"", 1, "A", "_1A.dvdid.xml"},
+        FileNameCase{"Back\\Slash <Cut> \"Final\"", 1, "A", "BackSlash Cut 'Final'_1A.dvdid.xml"},
+        FileNameCase{"Tom & Jerry | Tab\there", 2, "A", "Tom & Jerry | Tab\there_2A.dvdid.xml"},
+        FileNameCase{" .. ", 1, "B", " .. _1B.dvdid.xml"},
+        FileNameCase{"Amélie – €", 32767, "A", "Amélie – €_32767A.dvdid.xml"},
+        FileNameCase{"Neg", -5, "A", "Neg_-5A.dvdid.xml"}));
 
 TEST(MakeSafeFileName, ReplacesEachCharacterInOrder)
 {
@@ -102,7 +99,8 @@ std::pair<std::string, std::string> readBack(const std::string& document)
         xmlChar* content = xmlNodeGetContent(node);
         const std::string text = content ? reinterpret_cast<const char*>(content) : "";
         xmlFree(content);
-        (std::string(reinterpret_cast<const char*>(node->name)) == "Name" ? texts.first : texts.second) = text;
+        (std::string(reinterpret_cast<const char*>(node->name)) == "Name" ? texts.first : texts.second) =
+            text;
     }
     return texts;
 }
@@ -110,8 +108,15 @@ std::pair<std::string, std::string> readBack(const std::string& document)
 TEST(DiscIdDocument, EveryTitleReadsBackUnchanged)
 {
     const char* titles[] = {
-        "Tom & Jerry", "<script>alert(1)</script>", "a > b", "&amp; stays text", "Line\r\nbreak\rCR",
-        "Tab\tand \"quotes\" and 'apostrophes'", "]]> not a section end", "  blanks  ", "Amélie – € ’",
+        "Tom & Jerry",
+        "<script>alert(1)</script>",
+        "a > b",
+        "&amp; stays text",
+        "Line\r\nbreak\rCR",
+        "Tab\tand \"quotes\" and 'apostrophes'",
+        "]]> not a section end",
+        "  blanks  ",
+        "Amélie – € ’",
     };
     for (const char* title : titles) {
         const auto document = discIdDocument(title, "12345678|ABCDEFGH");

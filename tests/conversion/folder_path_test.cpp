@@ -26,8 +26,7 @@ void PrintTo(const PrefixCase& c, std::ostream* out)
 }
 
 class CreateFolderPathOrder : public ::testing::TestWithParam<PrefixCase>
-{
-};
+{};
 
 TEST_P(CreateFolderPathOrder, TestsEveryPrefixInOrderAndCreatesTheMissingOnes)
 {
@@ -42,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, CreateFolderPathOrder,
     ::testing::Values(
         // The first piece is never tested; every longer prefix is, the created ones included.
-        PrefixCase{"/Export/DVD", {}, {"exists /Export", "create /Export", "exists /Export/DVD", "create /Export/DVD"}},
+        PrefixCase{"/Export/DVD",
+                   {},
+                   {"exists /Export", "create /Export", "exists /Export/DVD", "create /Export/DVD"}},
         PrefixCase{"/Export/DVD/",
                    {},
                    {"exists /Export", "create /Export", "exists /Export/DVD", "create /Export/DVD",
@@ -82,17 +83,22 @@ TEST(CreateFolderPath, RefusesAnEmptyPathBeforeTouchingTheFileSystem)
 
 TEST(CreateFolderPath, RefusesMoreLevelsThanItCanCount)
 {
-    RecordingFileSystem fileSystem;
-    const auto levels = [](int count) {
+    // Counts instead of recording: the prefixes of such a path add up to a gigabyte of text.
+    struct CountingFileSystem : RecordingFileSystem
+    {
+        std::size_t tests = 0;
+        bool FolderExists(const std::string&) override { return ++tests, true; }
+    } fileSystem;
+    const auto levels = [](std::size_t count) {
         std::string path = "x";
-        for (int i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count; ++i)
             path += "/x";
         return path;
     };
     EXPECT_THROW(CreateFolderPath(fileSystem, levels(32768)), ServiceError);
-    EXPECT_TRUE(fileSystem.calls.empty());
+    EXPECT_EQ(fileSystem.tests, 0U);
     CreateFolderPath(fileSystem, levels(32767));
-    EXPECT_EQ(fileSystem.calls.size(), 2U * 32767U); // each prefix tested, then created
+    EXPECT_EQ(fileSystem.tests, 32767U);
 }
 
 TEST(CreateFolderPath, CreatesNestedFoldersOnDisk)
@@ -116,7 +122,7 @@ TEST(CreateFolderPath, AFileInTheWayFailsWithItsPathAndKeepsEarlierLevels)
         FAIL() << "expected a failure";
     } catch (const ServiceError& failure) {
         const std::string message = failure.what();
-        EXPECT_NE(message.find(text::quoted(root / "made/blocker")), std::string::npos) << message;
+        EXPECT_NE(message.find(text::quotedPath(root / "made/blocker")), std::string::npos) << message;
         EXPECT_NE(message.find("File exists"), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "made"));

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts that a collection export can hold: Unicode characters that XML 1.0 allows, in UTF-8.
+namespace tarnwick::fuzzing {
+
+inline bool isXmlCharacter(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+inline bool isXmlWhitespace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Decodes strict UTF-8 (shortest forms, no surrogates) and keeps the XML characters; bytes that are no
+// valid sequence are dropped. `rejected` counts what was dropped.
+inline std::u32string xmlCharactersOf(std::string_view bytes, std::size_t* rejected = nullptr)
+{
+    std::u32string characters;
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 0;
+        bool valid = length != 0 && i + length <= bytes.size();
+        char32_t c = length == 1   ? lead
+                     : length == 2 ? lead & 0x1FU
+                     : length == 3 ? lead & 0x0FU
+                                   : lead & 0x07U;
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xC0U) == 0x80U;
+            c = (c << 6) | (next & 0x3FU);
+        }
+        static constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && c >= kSmallestOfLength[length] && isXmlCharacter(c);
+        if (valid) {
+            characters += c;
+            i += length;
+        } else {
+            ++dropped;
+            ++i;
+        }
+    }
+    if (rejected != nullptr)
+        *rejected = dropped;
+    return characters;
+}
+
+inline std::string utf8Of(std::u32string_view characters)
+{
+    std::string out;
+    for (const char32_t c : characters) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+inline std::u32string trimmed(std::u32string characters)
+{
+    while (!characters.empty() && isXmlWhitespace(characters.back()))
+        characters.pop_back();
+    std::size_t begin = 0;
+    while (begin < characters.size() && isXmlWhitespace(characters[begin]))
+        ++begin;
+    return characters.substr(begin);
+}
+
+// True for a text as the collection reader hands it on: valid UTF-8 of XML characters, trimmed.
+inline bool isReaderText(std::string_view text)
+{
+    std::size_t rejected = 0;
+    const auto characters = xmlCharactersOf(text, &rejected);
+    return rejected == 0 && trimmed(characters) == characters;
+}
+
+} // namespace tarnwick::fuzzing

@@ -1,0 +1,168 @@
+// File-system faults produced for real on the local disk. The tests may run as root, for whom
+// permissions stop nothing, so the faults come from things in the way, names the system refuses,
+// and a file size limit in a child process that stands for a full disk.
+
+#include "collection_reader.h"
+#include "disc_id_file.h"
+#include "hostile_run.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <vector>
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Texts = std::vector<std::string>;
+
+struct FolderFault
+{
+    const char* what;
+    std::string exportFolder; // below the temporary folder
+    std::string failingLevel; // below the temporary folder
+    const char* reason;
+    const char* createdBefore = nullptr; // a level that the run created before the failing one
+};
+
+void PrintTo(const FolderFault& fault, std::ostream* out)
+{
+    *out << fault.what;
+}
+
+class ExportFolderFault : public HostileRun, public ::testing::WithParamInterface<FolderFault>
+{
+protected:
+    void SetUp() override
+    {
+        HostileRun::SetUp();
+        writeFile(root.path() / "plain", "a file, not a folder");
+        writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
+    }
+};
+
+// Creating the export folder fails at one level: the message names that level and the reason, the
+// levels created before it stay, the thing in the way is untouched and nothing is written.
+TEST_P(ExportFolderFault, EndsTheRunAtTheLevelThatCannotBeCreated)
+{
+    window.exportFolder = root / GetParam().exportFolder;
+    window.answers = {MessageAnswer::Yes};
+    EXPECT_EQ(run(), RunEnd::Failed);
+    EXPECT_EQ(window.messages,
+              (Texts{messages::kCreateExportFolder, "Could not create folder " +
+                                                        text::quotedPath(root / GetParam().failingLevel) + ": " +
+                                                        GetParam().reason}));
+    EXPECT_EQ(window.exportFolder, root / GetParam().exportFolder) << "no separator is added after a failure";
+    EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
+    EXPECT_EQ(exported(), "");
+    if (GetParam().createdBefore != nullptr) {
+        EXPECT_TRUE(fs::is_directory(root.path() / GetParam().createdBefore));
+    }
+}
+
+const std::string kLongName(300, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystemFaults, ExportFolderFault,
+    ::testing::Values(FolderFault{"IsARegularFile", "plain", "plain", "File exists"},
+                      FolderFault{"IsARegularFileWithSeparator", "plain/", "plain", "File exists"},
+                      FolderFault{"LiesBelowARegularFile", "plain/sub", "plain", "File exists"},
+                      FolderFault{"FileInTheWayAfterACreatedLevel", "made/../plain/deeper", "made/../plain",
+                                  "File exists", "made"},
+                      FolderFault{"NameTooLongAfterACreatedLevel", "made/" + kLongName + "/deeper",
+                                  "made/" + kLongName, "File name too long", "made"}),
+    [](const auto& testCase) { return std::string(testCase.param.what); });
+
+TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
+{
+    writeFile(root.path() / "plain", "a file, not a folder");
+    writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
+    window.exportFolder = root / "plain";
+    window.answers = {MessageAnswer::No};
+    EXPECT_EQ(run(), RunEnd::Declined);
+    EXPECT_EQ(window.messages, Texts{messages::kCreateExportFolder});
+    EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
+}
+
+// A disk that fills up half way through a disc-ID file, with and without an older file of that name:
+// the message names the file and the reason, the files written before stay, an older file is intact
+// and no partial or temporary file remains.
+TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
+{
+    const std::string bigTitle(200, 'B');
+    const auto bigFile = bigTitle + "_1A.dvdid.xml";
+    const auto smallDocument = discIdDocument("Small", formatDiscId(kIdA));
+    const auto bigDocument = discIdDocument(bigTitle, formatDiscId(kIdA));
+    // Room for the first file, and for part of the second.
+    const rlimit limit{smallDocument.size() + 20, smallDocument.size() + 20};
+    ASSERT_LT(limit.rlim_cur, bigDocument.size());
+    writeCollectionFile(collectionOf(titleOf("Small", discOf(kIdA)) + titleOf(bigTitle, discOf(kIdA)) +
+                                     titleOf("Never", discOf(kIdA))));
+
+    for (const bool olderFile : {true, false}) {
+        SCOPED_TRACE(olderFile ? "older file present" : "no older file");
+        fs::remove_all(exportFolder);
+        fs::create_directory(exportFolder);
+        if (olderFile)
+            writeFile(exportFolder / bigFile, "older content");
+
+        const auto message = outputOfChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            runConversion(window, fileSystem);
+            return window.messages.size() == 1 ? window.messages[0]
+                                               : "messages: " + std::to_string(window.messages.size());
+        });
+
+        EXPECT_EQ(message, "Could not write " + text::quotedPath(exportPath(bigFile)) + ": File too large");
+        EXPECT_EQ(readFile(exportFolder / "Small_1A.dvdid.xml"), smallDocument);
+        if (olderFile) {
+            EXPECT_EQ(exported(), bigFile + "\nSmall_1A.dvdid.xml");
+            EXPECT_EQ(readFile(exportFolder / bigFile), "older content");
+        } else {
+            EXPECT_EQ(exported(), "Small_1A.dvdid.xml");
+        }
+    }
+}
+
+// A folder where a disc-ID file belongs is no file to replace: the save fails with the reason, the
+// folder and what it holds stay, and no temporary file is left.
+TEST_F(HostileRun, AFolderInThePlaceOfADiscIdFileFailsItsSave)
+{
+    writeCollectionFile(collectionOf(titleOf("First", discOf(kIdA)) + titleOf("Taken", discOf(kIdA, kIdB))));
+    fs::create_directory(exportFolder / "Taken_1A.dvdid.xml");
+    writeFile(exportFolder / "Taken_1A.dvdid.xml" / "keep.txt", "kept");
+    EXPECT_EQ(run(), RunEnd::Failed);
+    EXPECT_EQ(window.messages, Texts{"Could not write " + text::quotedPath(exportPath("Taken_1A.dvdid.xml")) +
+                                     ": Is a directory"});
+    EXPECT_EQ(exported(), "First_1A.dvdid.xml\nTaken_1A.dvdid.xml");
+    EXPECT_EQ(listFolder(exportFolder / "Taken_1A.dvdid.xml"), "keep.txt");
+    EXPECT_EQ(readFile(exportFolder / "Taken_1A.dvdid.xml" / "keep.txt"), "kept");
+}
+
+// A symbolic link in the place of a disc-ID file is replaced by the file itself; what it points to
+// outside the export folder is never written, created or removed.
+TEST_F(HostileRun, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
+{
+    const auto outside = root.path() / "outside";
+    fs::create_directory(outside);
+    writeFile(outside / "precious.txt", "precious");
+    fs::create_symlink(outside / "precious.txt", exportFolder / "ToFile_1A.dvdid.xml");
+    fs::create_symlink(outside / "missing.txt", exportFolder / "Dangling_1A.dvdid.xml");
+    fs::create_symlink(outside, exportFolder / "ToFolder_1A.dvdid.xml");
+    writeCollectionFile(collectionOf(titleOf("ToFile", discOf(kIdA)) + titleOf("Dangling", discOf(kIdA)) +
+                                     titleOf("ToFolder", discOf(kIdA))));
+
+    EXPECT_EQ(run(), RunEnd::Finished);
+    for (const char* title : {"ToFile", "Dangling", "ToFolder"}) {
+        SCOPED_TRACE(title);
+        const auto file = exportFolder / (std::string(title) + "_1A.dvdid.xml");
+        EXPECT_EQ(fs::symlink_status(file).type(), fs::file_type::regular);
+        EXPECT_EQ(readFile(file), discIdDocument(title, formatDiscId(kIdA)));
+    }
+    EXPECT_EQ(listFolder(outside), "precious.txt");
+    EXPECT_EQ(readFile(outside / "precious.txt"), "precious");
+}
+
+} // namespace
+} // namespace tarnwick::testing

@@ -1,0 +1,166 @@
+// A collection file of 1 GB, streamed through a named pipe so that it never touches the disk. The
+// run must finish with every disc-ID file, and its memory must not grow with the size of the file.
+//
+// The test takes a few seconds in an optimised or debug build; under AddressSanitizer the allocator's
+// quarantine hides the growth it measures, so sanitized builds skip it (TARNWICK_SKIP_HEAVY_TESTS).
+
+#include "collection_reader.h"
+#include "disc_id_file.h"
+#include "hostile_run.h"
+#include "window_services.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tarnwick::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFileSize = std::size_t{1} << 30;
+// Real exports carry about 14 KB per title (overview, cast, crew); all of it but the few elements a
+// conversion needs is passed over.
+constexpr std::size_t kPaddingPerTitle = 14 * 1024;
+// Only every n-th title has a disc identifier, which keeps the number of files written small.
+constexpr std::size_t kTitlesPerFile = 1000;
+// Far below the file size: what a run holds grows with its titles, never with the bytes around them.
+constexpr long kMaxGrowthKilobytes = 64 * 1024;
+
+std::string discIdOf(std::size_t title)
+{
+    const auto digits = std::to_string(title);
+    return std::string(16 - digits.size(), '0') + digits;
+}
+
+std::string hugeTitle(std::size_t number, const std::string& padding)
+{
+    const auto sideA = number % kTitlesPerFile == 0 ? discIdOf(number) : std::string();
+    return "<DVD><ID>" + std::to_string(number) + "</ID><Title>Title " + std::to_string(number) +
+           "</Title><Overview>" + padding + "</Overview><Discs>" + discOf(sideA) + "</Discs></DVD>\r\n";
+}
+
+// Writes the collection into the pipe; returns the number of titles. Stops early when the reader goes.
+std::size_t writeHugeCollection(const fs::path& pipe)
+{
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    if (fd < 0)
+        return 0;
+    const std::string padding(kPaddingPerTitle, 'x');
+    std::size_t written = 0;
+    std::size_t titles = 0;
+    const auto put = [&](const std::string& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const auto count = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (count <= 0)
+                return false;
+            done += static_cast<std::size_t>(count);
+        }
+        written += bytes.size();
+        return true;
+    };
+    bool open = put("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<Collection>\r\n");
+    while (open && written < kFileSize)
+        open = put(hugeTitle(titles++, padding));
+    if (open)
+        put("</Collection>\r\n");
+    ::close(fd);
+    return titles;
+}
+
+// A window that keeps only what the test checks, so that the window's own records do not count as
+// growth of the run.
+class LeanWindow : public WindowServices
+{
+public:
+    std::string profilerXml;
+    std::string exportFolder;
+    std::string caption;
+    std::string messages;
+
+    std::string GetText(TextBox box) override
+    {
+        return box == TextBox::textExportFolder ? exportFolder : profilerXml;
+    }
+    void SetText(TextBox box, const std::string& text) override
+    {
+        (box == TextBox::textExportFolder ? exportFolder : profilerXml) = text;
+    }
+    void SetCaption(const std::string& text) override { caption = text; }
+    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons, const std::string& detail) override
+    {
+        messages += prompt + (detail.empty() ? "" : " " + detail) + ";";
+        return MessageAnswer::Ok;
+    }
+    bool ProcessPendingEvents() override { return true; }
+};
+
+long peakResidentKilobytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
+{
+    if (std::getenv("TARNWICK_SKIP_HEAVY_TESTS") != nullptr)
+        GTEST_SKIP() << "heavy tests are switched off in this build";
+    const auto pipe = root.path() / "collection.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    // The run goes in a child process of its own, so that the peak it measures is the run's alone.
+    const auto output = outputOfChild([&] {
+        std::signal(SIGPIPE, SIG_IGN);
+        LeanWindow lean;
+        lean.profilerXml = text::fromPath(pipe);
+        lean.exportFolder = text::fromPath(exportFolder);
+        std::size_t titles = 0;
+        std::thread writer([&] { titles = writeHugeCollection(pipe); });
+        const auto before = peakResidentKilobytes();
+        runConversion(lean, fileSystem);
+        const auto growth = peakResidentKilobytes() - before;
+        // Lets a writer go that still waits for a reader because the run never opened the pipe.
+        ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+        writer.join();
+        std::ostringstream report;
+        report << titles << '\n' << growth << '\n' << lean.caption << '\n' << lean.messages;
+        return report.str();
+    });
+
+    std::istringstream report(output);
+    std::size_t titles = 0;
+    long growth = 0;
+    std::string caption;
+    std::string shown;
+    report >> titles >> growth;
+    report.ignore();
+    std::getline(report, caption);
+    std::getline(report, shown);
+    ASSERT_GT(titles, kFileSize / (kPaddingPerTitle + 256));
+    RecordProperty("PeakGrowthKilobytes", static_cast<int>(growth));
+    RecordProperty("Titles", static_cast<int>(titles));
+    EXPECT_EQ(shown, std::string(messages::kFinished) + ";");
+    EXPECT_EQ(caption, "Progress: " + std::to_string(titles) + "/" + std::to_string(titles));
+    EXPECT_LT(growth, kMaxGrowthKilobytes);
+
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(exportFolder)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, (titles + kTitlesPerFile - 1) / kTitlesPerFile);
+    const auto last = (titles - 1) / kTitlesPerFile * kTitlesPerFile;
+    const auto lastName = "Title " + std::to_string(last);
+    EXPECT_EQ(readFile(exportFolder / (lastName + "_1A.dvdid.xml")),
+              discIdDocument(lastName, formatDiscId(discIdOf(last))));
+}
+
+} // namespace
+} // namespace tarnwick::testing

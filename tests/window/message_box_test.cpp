@@ -1,0 +1,170 @@
+#include "frm_main.h"
+#include "message_box.h"
+#include "window_test.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+using tarnwick::MessageAnswer;
+using tarnwick::MessageButtons;
+using tarnwick::window::frmMain;
+using tarnwick::window::MessageBox;
+using tarnwick::window::MessageRequest;
+using tarnwick::window::testing::clearSettings;
+using tarnwick::window::testing::MessageLog;
+
+Q_DECLARE_METATYPE(MessageButtons)
+Q_DECLARE_METATYPE(MessageAnswer)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+namespace {
+
+struct SeenBox
+{
+    bool found = false;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    QString title;
+    QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    QString informativeText;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Waits for the modal box to appear, notes how it looks, then presses `press` (or Escape).
+void answerModalBox(SeenBox& seen, QMessageBox::StandardButton press)
+{
+    QTimer::singleShot(0, [&seen, press] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seen.found = true;
+        seen.icon = box->icon();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.textFormat = box->textFormat();
+        QTextDocument shownDetail;
+        shownDetail.setHtml(box->informativeText());
+        seen.informativeText = shownDetail.toPlainText();
+        seen.buttons = box->standardButtons();
+        seen.defaultButton = box->standardButton(box->defaultButton());
+        if (press == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->button(press)->click();
+    });
+}
+
+} // namespace
+
+class MessageBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { clearSettings(); }
+
+    // The one test with a real modal QMessageBox: its look, and what each answer returns.
+    void realModalBox_data()
+    {
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QMessageBox::StandardButton>("press");
+        QTest::addColumn<QMessageBox::StandardButtons>("expectedButtons");
+        QTest::addColumn<QMessageBox::StandardButton>("expectedDefault");
+        QTest::addColumn<MessageAnswer>("expectedAnswer");
+
+        const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+        QTest::newRow("OK") << MessageButtons::Ok << "" << QMessageBox::Ok
+                            << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok
+                            << MessageAnswer::Ok;
+        QTest::newRow("OK with detail")
+            << MessageButtons::Ok << "\"/x/<b>c  d</b>.xml\": line 7: tag mismatch" << QMessageBox::Ok
+            << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << MessageAnswer::Ok;
+        QTest::newRow("Yes") << MessageButtons::YesNo << "" << QMessageBox::Yes << yesNo << QMessageBox::Yes
+                             << MessageAnswer::Yes;
+        QTest::newRow("No") << MessageButtons::YesNo << "" << QMessageBox::No << yesNo << QMessageBox::Yes
+                            << MessageAnswer::No;
+        QTest::newRow("Escape is No") << MessageButtons::YesNo << "" << QMessageBox::NoButton << yesNo
+                                      << QMessageBox::Yes << MessageAnswer::No;
+    }
+
+    void realModalBox()
+    {
+        QFETCH(MessageButtons, buttons);
+        QFETCH(QString, detail);
+        QFETCH(QMessageBox::StandardButton, press);
+
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SeenBox seen;
+        answerModalBox(seen, press);
+        const auto prompt = QStringLiteral("Export folder <b>does not</b> exist. Create it?");
+        const auto answer = window.ShowMessage(prompt.toStdString(), buttons, detail.toStdString());
+
+        QVERIFY(seen.found);
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.title, QStringLiteral("Tarnwick"));
+        QCOMPARE(seen.text, prompt);
+        QCOMPARE(seen.textFormat, Qt::PlainText);
+        QCOMPARE(seen.informativeText, detail);
+        QTEST(seen.buttons, "expectedButtons");
+        QTEST(seen.defaultButton, "expectedDefault");
+        QTEST(answer, "expectedAnswer");
+    }
+
+    // A logout while a box is open: the box goes, the answer counts as No, the window closes.
+    void sessionEndWhileABoxIsOpen()
+    {
+        bool boxAfterTheClose = false;
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTimer::singleShot(0, &window, [&window] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            window.closeForSessionEnd();
+        });
+        QCOMPARE(window.ShowMessage("Export folder does not exist. Create it?", MessageButtons::YesNo),
+                 MessageAnswer::No);
+        QVERIFY(window.isUnloaded());
+        QVERIFY(!window.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        // A run that goes on to its closing message shows nothing more.
+        QTimer::singleShot(0, &window, [&boxAfterTheClose] {
+            if (auto* box = QApplication::activeModalWidget()) {
+                boxAfterTheClose = true;
+                box->close();
+            }
+        });
+        QCOMPARE(window.ShowMessage("Finished!", MessageButtons::Ok), MessageAnswer::Ok);
+        QVERIFY(!boxAfterTheClose);
+    }
+
+    // Every message of the window goes through the one seam, unchanged both ways.
+    void windowMessagesGoThroughTheSeam()
+    {
+        MessageLog log;
+        log.answers = {MessageAnswer::No, MessageAnswer::Yes};
+        frmMain window;
+        QCOMPARE(window.ShowMessage("Question ü?", MessageButtons::YesNo), MessageAnswer::No);
+        QCOMPARE(window.ShowMessage("Again?", MessageButtons::YesNo, "why"), MessageAnswer::Yes);
+        QCOMPARE(window.ShowMessage("Done", MessageButtons::Ok), MessageAnswer::Ok);
+
+        QCOMPARE(log.shown.size(), 3);
+        QCOMPARE(log.shown[0].prompt, QStringLiteral("Question ü?"));
+        QCOMPARE(log.shown[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(log.shown[1].detail, QStringLiteral("why"));
+        QCOMPARE(log.shown[2].buttons, MessageButtons::Ok);
+        QVERIFY(log.answers.empty());
+    }
+};
+
+TARNWICK_WINDOW_TEST_MAIN(MessageBoxTest, tarnwick::window::testing::ConfigFolder::Writable)
+
+#include "message_box_test.moc"

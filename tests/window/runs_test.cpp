@@ -1,0 +1,237 @@
+#include "frm_main.h"
+#include "path_settings.h"
+#include "temp_folder.h"
+#include "text.h"
+#include "window_test.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using tarnwick::MessageAnswer;
+using tarnwick::window::frmMain;
+using tarnwick::window::PathSettings;
+using tarnwick::window::testing::clearSettings;
+using tarnwick::window::testing::MessageLog;
+using namespace tarnwick::testing;
+namespace text = tarnwick::text;
+
+namespace {
+
+// The real window, with a note of every caption that a run sets and a hook to act right then
+// (the next event point of the run handles what the hook posts).
+class ObservedWindow : public frmMain
+{
+public:
+    QStringList captions;
+    std::map<QString, std::function<void()>> onCaption;
+
+    void SetCaption(const std::string& text) override
+    {
+        const auto caption = QString::fromStdString(text);
+        captions.push_back(caption);
+        frmMain::SetCaption(text);
+        if (auto action = onCaption.extract(caption))
+            action.mapped()();
+    }
+
+    void clickLater() { QTimer::singleShot(0, cbStart, &QPushButton::click); }
+    void closeLater() { QTimer::singleShot(0, this, &QWidget::close); }
+};
+
+// A collection export of `titles` titles called "T1", "T2", ..., each with one disc whose side A has
+// a 16-character identifier.
+std::string collectionOf(int titles)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Collection>\n";
+    for (int title = 1; title <= titles; ++title) {
+        xml += "<DVD><Title>T" + std::to_string(title) +
+               "</Title><Discs><Disc><DiscIDSideA>0123456789ABCDEF</DiscIDSideA><DiscIDSideB/></Disc>"
+               "</Discs></DVD>\n";
+    }
+    return xml + "</Collection>\n";
+}
+
+QString discIdFilesOf(std::initializer_list<int> titles)
+{
+    QStringList names;
+    for (const int title : titles)
+        names.push_back(QStringLiteral("T%1_1A.dvdid.xml").arg(title));
+    return names.join(QLatin1Char('\n'));
+}
+
+QString listed(const std::filesystem::path& folder)
+{
+    return QString::fromStdString(listFolder(folder));
+}
+
+// A window whose two boxes point at a collection of three titles and an existing, empty export folder.
+struct ThreeTitleRun
+{
+    TempFolder input;
+    TempFolder exportFolder;
+    ObservedWindow window;
+
+    ThreeTitleRun()
+    {
+        writeFile(input.path() / "c.xml", collectionOf(3));
+        window.textProfilerXML->setText(QString::fromStdString(input / "c.xml"));
+        window.textExportFolder->setText(QString::fromStdString(exportFolder.withSeparator()));
+        window.show();
+    }
+};
+
+} // namespace
+
+class RunsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { clearSettings(); }
+
+    void endToEndWithTheSampleCollection()
+    {
+        const auto sample = samplePath("collection-4-titles.xml");
+        if (sample.empty())
+            QSKIP("the sample collection-4-titles.xml is not there");
+        TempFolder output;
+        const auto exportFolder = output / "new export";
+
+        MessageLog log;
+        log.answers = {MessageAnswer::Yes};
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClicks(window.textProfilerXML, QString::fromStdString(sample.string()));
+        QTest::keyClicks(window.textExportFolder, QString::fromStdString(exportFolder));
+        QTest::mouseClick(window.cbStart, Qt::LeftButton);
+
+        QCOMPARE(log.prompts(), (QStringList{"Export folder does not exist. Create it?", "Finished!"}));
+        QCOMPARE(window.textExportFolder->text(), QString::fromStdString(exportFolder + "/"));
+        QCOMPARE(window.labelProgress->text(), QStringLiteral("Progress: 4/4"));
+        QCOMPARE(listed(exportFolder), QStringLiteral("The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
+                                                      "The Lord of the Rings - The Two Towers_2A.dvdid.xml\n"
+                                                      "The Lord of the Rings - The Two Towers_3A.dvdid.xml\n"
+                                                      "The Lord of the Rings - The Two Towers_4A.dvdid.xml"));
+        const std::map<std::string, std::string> ids{{"1", "3482D756|24A7364D"},
+                                                     {"2", "90EAD374|D2D93874"},
+                                                     {"3", "42D7ED9D|2C1CAFCF"},
+                                                     {"4", "1D7BDFDE|50A80756"}};
+        for (const auto& [disc, id] : ids) {
+            QCOMPARE(
+                readFile(exportFolder + "/The Lord of the Rings - The Two Towers_" + disc + "A.dvdid.xml"),
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Disc>\r\n"
+                "  <Name>The Lord of the Rings: The Two Towers</Name>\r\n  <ID>" +
+                    id + "</ID>\r\n</Disc>\r\n");
+        }
+    }
+
+    // A click at the outer run's first event point runs a whole second run, closing message and
+    // all, before the outer run loads its file.
+    void clickDuringARunStartsANestedRun()
+    {
+        MessageLog log;
+        ThreeTitleRun run;
+        QStringList captionsAtMessages;
+        log.whileShown = [&](const auto&) { captionsAtMessages.push_back(run.window.captions.join(',')); };
+        run.window.onCaption["Loading Profiler XML..."] = [&] { run.window.clickLater(); };
+
+        QTest::mouseClick(run.window.cbStart, Qt::LeftButton);
+
+        const QString loading = QStringLiteral("Loading Profiler XML...");
+        const QString progress = QStringLiteral("Progress: 1/3,Progress: 2/3,Progress: 3/3");
+        QCOMPARE(log.prompts(), (QStringList{"Finished!", "Finished!"}));
+        QCOMPARE(captionsAtMessages,
+                 (QStringList{loading + ',' + loading + ',' + progress,
+                              loading + ',' + loading + ',' + progress + ',' + progress}));
+        QCOMPARE(listed(run.exportFolder.path()), discIdFilesOf({1, 2, 3}));
+    }
+
+    // Closing at a run's event point: the paths are stored, every run in progress ends there, and
+    // nothing more is written or shown.
+    void closeDuringARun_data()
+    {
+        QTest::addColumn<QString>("closeAt");
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<QString>("files");
+
+        QTest::newRow("while loading") << "Loading Profiler XML..." << false << "";
+        QTest::newRow("after the first title") << "Progress: 1/3" << false << discIdFilesOf({1});
+        QTest::newRow("after the last title") << "Progress: 3/3" << false << discIdFilesOf({1, 2, 3});
+        QTest::newRow("inside a nested run") << "Progress: 2/3" << true << discIdFilesOf({1, 2});
+    }
+
+    void closeDuringARun()
+    {
+        QFETCH(QString, closeAt);
+        QFETCH(bool, nested);
+
+        MessageLog log;
+        ThreeTitleRun run;
+        if (nested)
+            run.window.onCaption["Loading Profiler XML..."] = [&] { run.window.clickLater(); };
+        run.window.onCaption[closeAt] = [&] { run.window.closeLater(); };
+
+        QTest::mouseClick(run.window.cbStart, Qt::LeftButton);
+
+        QVERIFY(run.window.isUnloaded());
+        QVERIFY(!run.window.isVisible());
+        QCOMPARE(log.prompts(), QStringList());
+        QTEST(listed(run.exportFolder.path()), "files");
+        QCOMPARE(run.window.captions.last(), closeAt);
+        QCOMPARE(PathSettings::profilerXml(), run.window.textProfilerXML->text());
+        QCOMPARE(PathSettings::exportFolder(), QString::fromStdString(run.exportFolder.withSeparator()));
+        QVERIFY(!run.window.ProcessPendingEvents());
+    }
+
+    // A logout while the create question is open: the close wins, no folder is made.
+    void closeWhileTheCreateQuestionIsOpen()
+    {
+        MessageLog log;
+        ThreeTitleRun run;
+        const auto missing = run.exportFolder / "missing";
+        run.window.textExportFolder->setText(QString::fromStdString(missing));
+        log.answers = {MessageAnswer::Yes};
+        log.whileShown = [&](const auto&) { run.window.close(); };
+
+        QTest::mouseClick(run.window.cbStart, Qt::LeftButton);
+
+        QCOMPARE(log.prompts(), QStringList{"Export folder does not exist. Create it?"});
+        QVERIFY(!std::filesystem::exists(missing));
+        QCOMPARE(PathSettings::exportFolder(), QString::fromStdString(missing));
+    }
+
+    // A run that fails says why; the window stays and the next click runs again.
+    void failureIsShownAndTheWindowGoesOn()
+    {
+        MessageLog log;
+        ThreeTitleRun run;
+        const auto blocker = run.exportFolder / "a file";
+        writeFile(blocker, "");
+        const auto blocked = blocker + "/export";
+        run.window.textExportFolder->setText(QString::fromStdString(blocked));
+        log.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+
+        QTest::mouseClick(run.window.cbStart, Qt::LeftButton);
+        QTest::mouseClick(run.window.cbStart, Qt::LeftButton);
+
+        QCOMPARE(log.shown.size(), 4);
+        QCOMPARE(log.shown[0].prompt, QStringLiteral("Export folder does not exist. Create it?"));
+        QVERIFY2(log.shown[1].prompt.contains(QString::fromStdString(text::quotedPath(blocker))),
+                 qPrintable(log.shown[1].prompt));
+        QCOMPARE(log.shown[2].prompt, log.shown[0].prompt);
+        QCOMPARE(log.shown[3].prompt, log.shown[1].prompt);
+        QVERIFY(run.window.isVisible());
+        QVERIFY(!run.window.isUnloaded());
+    }
+};
+
+TARNWICK_WINDOW_TEST_MAIN(RunsTest, tarnwick::window::testing::ConfigFolder::Writable)
+
+#include "runs_test.moc"

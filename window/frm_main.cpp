@@ -1,0 +1,152 @@
+#include "frm_main.h"
+
+#include "application.h"
+#include "conversion_run.h"
+#include "message_box.h"
+#include "path_settings.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace tarnwick::window {
+
+namespace {
+
+template <typename Control>
+Control* makeControl(QWidget* window, const char* name, const QString& text, QRect geometry)
+{
+    auto* control = new Control(text, window);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QLineEdit* makeTextBox(QWidget* window, const char* name, QRect geometry)
+{
+    return makeControl<QLineEdit>(window, name, QString(), geometry);
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent),
+      labelProfilerXML(makeControl<QLabel>(this, "labelProfilerXML",
+                                           tr("Enter Path to DVD Profiler 3 XML file:"), {24, 16, 265, 17})),
+      textProfilerXML(makeTextBox(this, "textProfilerXML", {24, 32, 265, 19})),
+      labelExportFolder(makeControl<QLabel>(this, "labelExportFolder",
+                                            tr("Enter Path of folder where DVDXML Files should be created:"),
+                                            {24, 72, 345, 17})),
+      textExportFolder(makeTextBox(this, "textExportFolder", {24, 88, 265, 19})),
+      cbStart(makeControl<QPushButton>(this, "cbStart", tr("Go!"), {32, 128, 89, 33})),
+      labelProgress(makeControl<QLabel>(this, "labelProgress", QString(), {152, 128, 201, 25})),
+      labelCopyright(makeControl<QLabel>(this, "labelCopyright", creditText(), {16, 176, 353, 17}))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(programName());
+    setWindowIcon(programIcon());
+    setFont(interfaceFont());
+    setFixedSize(379, 197);
+
+    for (auto* label : {labelProfilerXML, labelExportFolder, labelProgress, labelCopyright}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    // Enter in a path box must not start a run: the button is never a default button.
+    cbStart->setAutoDefault(false);
+    cbStart->setDefault(false);
+    setTabOrder(textProfilerXML, textExportFolder);
+    setTabOrder(textExportFolder, cbStart);
+    textProfilerXML->setFocus();
+
+    connect(cbStart, &QPushButton::clicked, this, &frmMain::cbStart_Click);
+
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+QString frmMain::creditText()
+{
+    return tr("Tarnwick %1 \u00b7 disc-ID files from DVD Profiler exports")
+        .arg(QStringLiteral(TARNWICK_DISPLAY_VERSION));
+}
+
+void frmMain::cbStart_Click()
+{
+    runConversion(*this, fileSystem_);
+}
+
+void frmMain::Form_Load()
+{
+    textProfilerXML->setText(PathSettings::profilerXml());
+    textExportFolder->setText(PathSettings::exportFolder());
+}
+
+void frmMain::Form_Unload()
+{
+    const auto failure = PathSettings::store(textProfilerXML->text(), textExportFolder->text());
+    if (!failure.isEmpty())
+        MessageBox::show(this, {failure, MessageButtons::Ok, {}});
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // The close always goes on, also when the paths could not be stored.
+    event->accept();
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Form_Unload();
+}
+
+void frmMain::closeForSessionEnd()
+{
+    MessageBox::dismissOpenBoxes();
+    close();
+}
+
+QLineEdit* frmMain::box(TextBox which) const
+{
+    return which == TextBox::textExportFolder ? textExportFolder : textProfilerXML;
+}
+
+std::string frmMain::GetText(TextBox which)
+{
+    return box(which)->text().toStdString();
+}
+
+void frmMain::SetText(TextBox which, const std::string& text)
+{
+    box(which)->setText(QString::fromStdString(text));
+}
+
+void frmMain::SetCaption(const std::string& text)
+{
+    labelProgress->setText(QString::fromStdString(text));
+}
+
+MessageAnswer frmMain::ShowMessage(const std::string& prompt, MessageButtons buttons,
+                                   const std::string& detail)
+{
+    const auto unanswered = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    // Once the window is closed the run that asks is on its way out: nothing more appears.
+    if (unloaded_)
+        return unanswered;
+    const auto answer =
+        MessageBox::show(this, {QString::fromStdString(prompt), buttons, QString::fromStdString(detail)});
+    // A close while the box was open (a logout) counts as No, so that the run creates nothing more.
+    return unloaded_ ? unanswered : answer;
+}
+
+bool frmMain::ProcessPendingEvents()
+{
+    if (!unloaded_)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !unloaded_;
+}
+
+} // namespace tarnwick::window
