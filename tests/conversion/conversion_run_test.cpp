@@ -1,3 +1,4 @@
+#include "conversion_fixture.h"
 #include "conversion_run.h"
 #include "disc_id_file.h"
 #include "local_file_system.h"
@@ -25,60 +26,19 @@ using testing::TempFolder;
 using testing::writeFile;
 using Calls = std::vector<std::string>;
 
-std::string disc(const std::string& sideA, const std::string& sideB = "")
-{
-    return "<Disc><DiscIDSideA>" + sideA + "</DiscIDSideA><DiscIDSideB>" + sideB + "</DiscIDSideB></Disc>";
-}
-
-std::string title(const std::string& text, const std::string& discs)
-{
-    return "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>" + text + "</Title><Discs>" + discs +
-           "</Discs></DVD>";
-}
-
-std::string collectionOf(const std::string& titles)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--Export-->\r\n<Collection>" + titles +
-           "</Collection>";
-}
-
-const std::string kIdA = "3482D75624A7364D";
-const std::string kIdB = "90EAD374D2D93874";
-
-// A collection file and an export folder in a temporary folder, and a window that points at both.
-class ConversionRun : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        exportFolder = root.path() / "export";
-        fs::create_directory(exportFolder);
-        window.exportFolder = text::fromPath(exportFolder);
-        window.profilerXml = root / "collection.xml";
-    }
-
-    void writeCollection(const std::string& titles)
-    {
-        writeFile(root.path() / "collection.xml", collectionOf(titles));
-    }
-
-    RunEnd run() { return runConversion(window, fileSystem); }
-
-    std::string exportedFiles() const { return listFolder(exportFolder); }
-
-    TempFolder root;
-    fs::path exportFolder;
-    ScriptedWindow window;
-    LocalFileSystem fileSystem;
-};
+using ConversionRun = testing::ConversionFixture;
+using testing::collectionOf;
+using testing::discOf;
+using testing::kIdA;
+using testing::kIdB;
+using testing::titleOf;
 
 TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
 {
-    writeCollection(title("Two Sides: Both", disc(kIdA, kIdB) + disc("short", "")) + title("Empty", "") +
-                    title("Third", disc("", kIdA)));
+    writeCollection(titleOf("Two Sides: Both", discOf(kIdA, kIdB) + discOf("short", "")) +
+                    titleOf("Empty", "") + titleOf("Third", discOf("", kIdA)));
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(exportedFiles(),
-              "Third_1B.dvdid.xml\nTwo Sides - Both_1A.dvdid.xml\nTwo Sides - Both_1B.dvdid.xml");
+    EXPECT_EQ(exported(), "Third_1B.dvdid.xml\nTwo Sides - Both_1A.dvdid.xml\nTwo Sides - Both_1B.dvdid.xml");
     EXPECT_EQ(readFile(exportFolder / "Two Sides - Both_1B.dvdid.xml"),
               discIdDocument("Two Sides: Both", "90EAD374|D2D93874"));
     EXPECT_EQ(window.messages, Calls{"Finished!"});
@@ -89,7 +49,7 @@ TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
 
 TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
 {
-    writeCollection(title("One", disc(kIdA)) + title("Two", ""));
+    writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", ""));
     run();
     const auto folder = text::fromPath(exportFolder);
     EXPECT_EQ(window.calls,
@@ -101,8 +61,8 @@ TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
 
 TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
 {
-    writeCollection(title("First", disc(kIdA, kIdB) + disc(kIdB, kIdA)) + title("Second", "") +
-                    title("Third", disc(kIdA)));
+    writeCollection(titleOf("First", discOf(kIdA, kIdB) + discOf(kIdB, kIdA)) + titleOf("Second", "") +
+                    titleOf("Third", discOf(kIdA)));
     RecordingFileSystem recording;
     recording.folders.insert(window.exportFolder);
     recording.files.insert(window.profilerXml);
@@ -119,7 +79,7 @@ TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
 
 TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
 {
-    writeCollection(title("T", disc(kIdA)));
+    writeCollection(titleOf("T", discOf(kIdA)));
     const auto folder = text::fromPath(exportFolder);
     const auto missing = root / "new";
     struct Case
@@ -185,7 +145,7 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
         EXPECT_EQ(fresh.messages, c.messages) << c.what;
         EXPECT_EQ(fresh.exportFolder, c.exportTextAfter) << c.what;
         EXPECT_EQ(fresh.captions, c.captions) << c.what;
-        EXPECT_EQ(exportedFiles(), "") << c.what;
+        EXPECT_EQ(exported(), "") << c.what;
     }
     EXPECT_FALSE(fs::exists(root.path() / "new"));
 }
@@ -199,7 +159,7 @@ TEST_F(ConversionRun, EmptyExportTextLooksAtNothingElse)
 
 TEST_F(ConversionRun, CreatesAMissingFolderOnYesBeforeTheSeparatorIsAdded)
 {
-    writeCollection(title("T", disc(kIdA)));
+    writeCollection(titleOf("T", discOf(kIdA)));
     window.exportFolder = root / "new/deeper";
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Finished);
@@ -222,8 +182,8 @@ TEST_F(ConversionRun, MissingCollectionIsReportedAfterTheFolderIsSettled)
 TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
 {
     const std::pair<const char*, std::string> cases[] = {
-        {"not well-formed", collectionOf(title("T", disc(kIdA))).substr(0, 120)},
-        {"lower-case root", "<collection>" + title("T", disc(kIdA)) + "</collection>"},
+        {"not well-formed", collectionOf(titleOf("T", discOf(kIdA))).substr(0, 120)},
+        {"lower-case root", "<collection>" + titleOf("T", discOf(kIdA)) + "</collection>"},
         {"empty file", ""},
     };
     for (const auto& [what, bytes] : cases) {
@@ -235,22 +195,22 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
         EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
         EXPECT_NE(fresh.details.at(0).find(text::quotedPath(fresh.profilerXml)), std::string::npos) << what;
         EXPECT_EQ(fresh.caption, "Loading Profiler XML...") << what;
-        EXPECT_EQ(exportedFiles(), "") << what;
+        EXPECT_EQ(exported(), "") << what;
     }
 }
 
 TEST_F(ConversionRun, ACollectionWithoutTitlesFinishesAtTheLoadingCaption)
 {
-    writeCollection("<Other><DVD><Title>Nested</Title><Discs>" + disc(kIdA) + "</Discs></DVD></Other>");
+    writeCollection("<Other><DVD><Title>Nested</Title><Discs>" + discOf(kIdA) + "</Discs></DVD></Other>");
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(window.caption, "Loading Profiler XML...");
     EXPECT_EQ(window.messages, Calls{"Finished!"});
-    EXPECT_EQ(exportedFiles(), "");
+    EXPECT_EQ(exported(), "");
 }
 
 TEST_F(ConversionRun, ASecondRunWritesTheSameFilesAgain)
 {
-    writeCollection(title("T", disc(kIdA)));
+    writeCollection(titleOf("T", discOf(kIdA)));
     run();
     const auto after = window.exportFolder;
     writeFile(exportFolder / "T_1A.dvdid.xml", "changed by hand");
@@ -262,7 +222,7 @@ TEST_F(ConversionRun, ASecondRunWritesTheSameFilesAgain)
 
 TEST_F(ConversionRun, AClickAtAnEventPointRunsANestedConversionToItsEnd)
 {
-    writeCollection(title("T", disc(kIdA)));
+    writeCollection(titleOf("T", discOf(kIdA)));
     bool nested = false;
     window.atEventPoint = {[&] {
         nested = true;
@@ -273,13 +233,14 @@ TEST_F(ConversionRun, AClickAtAnEventPointRunsANestedConversionToItsEnd)
     EXPECT_EQ(window.captions, (Calls{"Loading Profiler XML...", "Loading Profiler XML...", "Progress: 1/1",
                                       "Progress: 1/1"}));
     EXPECT_EQ(window.messages, (Calls{"Finished!", "Finished!"}));
-    EXPECT_EQ(exportedFiles(), "T_1A.dvdid.xml");
+    EXPECT_EQ(exported(), "T_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
 {
-    writeFile(root.path() / "other.xml", collectionOf(title("One", disc(kIdA)) + title("Two", disc(kIdB))));
-    writeCollection(title("Never loaded", disc(kIdA)));
+    writeFile(root.path() / "other.xml",
+              collectionOf(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB))));
+    writeCollection(titleOf("Never loaded", discOf(kIdA)));
     const auto second = root.path() / "second";
     fs::create_directory(second);
     window.atEventPoint = {
@@ -287,13 +248,13 @@ TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
         [&] { window.exportFolder = text::fromPath(second) + "/"; },
     };
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(exportedFiles(), "One_1A.dvdid.xml");
+    EXPECT_EQ(exported(), "One_1A.dvdid.xml");
     EXPECT_EQ(listFolder(second), "Two_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
 {
-    writeCollection(title("One", disc(kIdA)) + title("Two", disc(kIdB)));
+    writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)));
     for (std::size_t closeAt : {0U, 1U}) {
         fs::remove_all(exportFolder);
         fs::create_directory(exportFolder);
@@ -304,7 +265,7 @@ TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
         fresh.atEventPoint[closeAt] = [&] { fresh.closed = true; };
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::WindowClosed);
         EXPECT_TRUE(fresh.messages.empty()) << closeAt;
-        EXPECT_EQ(exportedFiles(), closeAt == 0 ? "" : "One_1A.dvdid.xml");
+        EXPECT_EQ(exported(), closeAt == 0 ? "" : "One_1A.dvdid.xml");
         EXPECT_EQ(fresh.calls.back(), "Events");
     }
 }
@@ -312,18 +273,19 @@ TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
 TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
 {
     const std::string longTitle(300, 'L');
-    writeCollection(title("Before", disc(kIdA)) + title(longTitle, disc(kIdA) + disc(kIdB)) +
-                    title("After", disc(kIdA)));
+    writeCollection(titleOf("Before", discOf(kIdA)) + titleOf(longTitle, discOf(kIdA) + discOf(kIdB)) +
+                    titleOf("After", discOf(kIdA)));
     EXPECT_EQ(run(), RunEnd::Failed);
     const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quotedPath(failedPath) + ": File name too long"});
-    EXPECT_EQ(exportedFiles(), "Before_1A.dvdid.xml");
+    EXPECT_EQ(window.messages,
+              Calls{"Could not write " + text::quotedPath(failedPath) + ": File name too long"});
+    EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
 
 TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
 {
-    writeCollection(title("T", disc(kIdA)));
+    writeCollection(titleOf("T", discOf(kIdA)));
     writeFile(root.path() / "plain", "a file");
     window.exportFolder = root / "plain/sub";
     window.answers = {MessageAnswer::Yes};
@@ -336,13 +298,13 @@ TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
 
 TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
 {
-    std::string discs = disc(kIdA);
+    std::string discs = discOf(kIdA);
     for (int i = 2; i < 32767; ++i)
         discs += "<Disc/>";
-    discs += disc(kIdB) + disc(kIdA);
-    writeCollection(title("Huge", discs) + title("Next", disc(kIdA)));
+    discs += discOf(kIdB) + discOf(kIdA);
+    writeCollection(titleOf("Huge", discs) + titleOf("Next", discOf(kIdA)));
     EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(exportedFiles(), "Huge_1A.dvdid.xml\nHuge_32767A.dvdid.xml");
+    EXPECT_EQ(exported(), "Huge_1A.dvdid.xml\nHuge_32767A.dvdid.xml");
     ASSERT_EQ(window.messages.size(), 1U);
     EXPECT_NE(window.messages[0].find("\"Huge\" has more than 32767 discs"), std::string::npos)
         << window.messages[0];
@@ -351,7 +313,7 @@ TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
 TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
 {
     const std::string longTitle(200, 'T');
-    writeCollection(title(longTitle, disc(kIdA)));
+    writeCollection(titleOf(longTitle, discOf(kIdA)));
     const auto target = exportFolder / (longTitle + "_1A.dvdid.xml");
     writeFile(target, "older");
     window.exportFolder += "/";
@@ -364,15 +326,16 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
         const bool named = window.messages.size() == 1 &&
-                           window.messages[0] ==
-                               "Could not write " + text::quotedPath(text::fromPath(target)) + ": File too large";
+                           window.messages[0] == "Could not write " +
+                                                     text::quotedPath(text::fromPath(target)) +
+                                                     ": File too large";
         _exit(failed && named ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readFile(target), "older");
-    EXPECT_EQ(exportedFiles(), longTitle + "_1A.dvdid.xml");
+    EXPECT_EQ(exported(), longTitle + "_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)
@@ -383,7 +346,7 @@ TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)
                   kIdA + "</DiscIDSideA></Disc></Discs></DVD></Collection>");
     EXPECT_EQ(run(), RunEnd::Finished);
     const std::string utf8Title = "Am\xC3\xA9lie \xE2\x80\x93 L\xE2\x80\x99\xC3\xA9t\xC3\xA9 \xE2\x82\xAC";
-    EXPECT_EQ(exportedFiles(), utf8Title + "_1A.dvdid.xml");
+    EXPECT_EQ(exported(), utf8Title + "_1A.dvdid.xml");
     EXPECT_EQ(readFile(exportFolder / text::toPath(utf8Title + "_1A.dvdid.xml")),
               discIdDocument(utf8Title, "3482D756|24A7364D"));
 }
@@ -397,10 +360,10 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
 
     window.profilerXml = four.string();
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(exportedFiles(), "The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
-                               "The Lord of the Rings - The Two Towers_2A.dvdid.xml\n"
-                               "The Lord of the Rings - The Two Towers_3A.dvdid.xml\n"
-                               "The Lord of the Rings - The Two Towers_4A.dvdid.xml");
+    EXPECT_EQ(exported(), "The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
+                          "The Lord of the Rings - The Two Towers_2A.dvdid.xml\n"
+                          "The Lord of the Rings - The Two Towers_3A.dvdid.xml\n"
+                          "The Lord of the Rings - The Two Towers_4A.dvdid.xml");
     EXPECT_EQ(readFile(exportFolder / "The Lord of the Rings - The Two Towers_4A.dvdid.xml"),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Disc>\r\n"
               "  <Name>The Lord of the Rings: The Two Towers</Name>\r\n  "

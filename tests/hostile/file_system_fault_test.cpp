@@ -3,8 +3,8 @@
 // and a file size limit in a child process that stands for a full disk.
 
 #include "collection_reader.h"
+#include "conversion_fixture.h"
 #include "disc_id_file.h"
-#include "hostile_run.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -12,6 +12,8 @@
 
 namespace tarnwick::testing {
 namespace {
+
+using HostileRun = testing::ConversionFixture;
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -50,8 +52,8 @@ TEST_P(ExportFolderFault, EndsTheRunAtTheLevelThatCannotBeCreated)
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages,
               (Texts{messages::kCreateExportFolder, "Could not create folder " +
-                                                        text::quotedPath(root / GetParam().failingLevel) + ": " +
-                                                        GetParam().reason}));
+                                                        text::quotedPath(root / GetParam().failingLevel) +
+                                                        ": " + GetParam().reason}));
     EXPECT_EQ(window.exportFolder, root / GetParam().exportFolder) << "no separator is added after a failure";
     EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
     EXPECT_EQ(exported(), "");

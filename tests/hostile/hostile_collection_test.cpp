@@ -3,8 +3,8 @@
 // outside the file or the export folder, or let memory run away.
 
 #include "collection_reader.h"
+#include "conversion_fixture.h"
 #include "disc_id_file.h"
-#include "hostile_run.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +17,8 @@
 
 namespace tarnwick::testing {
 namespace {
+
+using HostileRun = testing::ConversionFixture;
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -105,7 +107,8 @@ TEST_P(RefusedCollection, IsRefusedBeforeAnyFileIsWritten)
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_EQ(window.messages, Texts{messages::kInvalidCollection});
     ASSERT_EQ(window.details.size(), 1U);
-    EXPECT_EQ(window.details[0].rfind(text::quotedPath(window.profilerXml) + ": ", 0), 0U) << window.details[0];
+    EXPECT_EQ(window.details[0].rfind(text::quotedPath(window.profilerXml) + ": ", 0), 0U)
+        << window.details[0];
     EXPECT_NE(window.details[0].find(GetParam().reason), std::string::npos) << window.details[0];
     EXPECT_EQ(window.caption, messages::kLoading);
     EXPECT_EQ(exported(), "");

@@ -5,8 +5,8 @@
 // quarantine hides the growth it measures, so sanitized builds skip it (TARNWICK_SKIP_HEAVY_TESTS).
 
 #include "collection_reader.h"
+#include "conversion_fixture.h"
 #include "disc_id_file.h"
-#include "hostile_run.h"
 #include "window_services.h"
 
 #include <csignal>
@@ -21,6 +21,8 @@
 
 namespace tarnwick::testing {
 namespace {
+
+using HostileRun = testing::ConversionFixture;
 
 namespace fs = std::filesystem;
 

@@ -16,6 +16,7 @@
 
 namespace tarnwick::testing {
 
+// Small collection files as exports write them, and a run on them for real.
 inline const std::string kIdA = "3482D75624A7364D";
 inline const std::string kIdB = "90EAD374D2D93874";
 
@@ -26,12 +27,14 @@ inline std::string discOf(const std::string& sideA, const std::string& sideB = "
 
 inline std::string titleOf(const std::string& text, const std::string& discs)
 {
-    return "<DVD><Title>" + text + "</Title><Discs>" + discs + "</Discs></DVD>";
+    return "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>" + text + "</Title><Discs>" + discs +
+           "</Discs></DVD>";
 }
 
 inline std::string collectionOf(const std::string& titles)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Collection>" + titles + "</Collection>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!--Export-->\r\n<Collection>" + titles +
+           "</Collection>";
 }
 
 // Runs `body` in a child process and returns what it printed; the child's failures cannot reach the
@@ -64,7 +67,7 @@ inline std::string outputOfChild(const std::function<std::string()>& body)
 
 // A conversion run for real: a collection file and an export folder below a temporary folder, the
 // local file system, and a window whose two boxes point at both.
-class HostileRun : public ::testing::Test
+class ConversionFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -76,6 +79,8 @@ protected:
     }
 
     void writeCollectionFile(std::string_view bytes) { writeFile(root.path() / "collection.xml", bytes); }
+    // A collection file of these titles, as an export writes it.
+    void writeCollection(const std::string& titles) { writeCollectionFile(collectionOf(titles)); }
 
     RunEnd run() { return runConversion(window, fileSystem); }
 
