@@ -256,17 +256,13 @@ TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
 {
     writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)));
     for (std::size_t closeAt : {0U, 1U}) {
-        fs::remove_all(exportFolder);
-        fs::create_directory(exportFolder);
-        ScriptedWindow fresh;
-        fresh.exportFolder = text::fromPath(exportFolder);
-        fresh.profilerXml = root / "collection.xml";
-        fresh.atEventPoint.resize(closeAt + 1);
-        fresh.atEventPoint[closeAt] = [&] { fresh.closed = true; };
-        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::WindowClosed);
-        EXPECT_TRUE(fresh.messages.empty()) << closeAt;
+        startAfresh();
+        window.atEventPoint.resize(closeAt + 1);
+        window.atEventPoint[closeAt] = [&] { window.closed = true; };
+        EXPECT_EQ(run(), RunEnd::WindowClosed);
+        EXPECT_TRUE(window.messages.empty()) << closeAt;
         EXPECT_EQ(exported(), closeAt == 0 ? "" : "One_1A.dvdid.xml");
-        EXPECT_EQ(fresh.calls.back(), "Events");
+        EXPECT_EQ(window.calls.back(), "Events");
     }
 }
 
@@ -370,8 +366,7 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
               "<ID>1D7BDFDE|50A80756</ID>\r\n</Disc>\r\n");
     EXPECT_EQ(window.caption, "Progress: 4/4");
 
-    fs::remove_all(exportFolder);
-    fs::create_directory(exportFolder);
+    startAfresh();
     window.profilerXml = many.string();
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(std::distance(fs::directory_iterator(exportFolder), fs::directory_iterator()), 25);

@@ -103,8 +103,7 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 
     for (const bool olderFile : {true, false}) {
         SCOPED_TRACE(olderFile ? "older file present" : "no older file");
-        fs::remove_all(exportFolder);
-        fs::create_directory(exportFolder);
+        startAfresh();
         if (olderFile)
             writeFile(exportFolder / bigFile, "older content");
 

@@ -173,9 +173,7 @@ TEST_F(HostileRun, AnExternalDocumentTypeIsNeverLoaded)
                                      root / "outside.dtd", listener.url("collection.dtd")};
     for (const auto& systemId : systemIds) {
         SCOPED_TRACE(systemId);
-        fs::remove_all(exportFolder);
-        fs::create_directory(exportFolder);
-        window.messages.clear();
+        startAfresh();
         writeCollectionFile("<?xml version=\"1.0\"?><!DOCTYPE Collection SYSTEM \"" + systemId +
                             "\"><Collection>" + titleOf("A&secret;B", discOf(kIdA)) + "</Collection>");
         EXPECT_EQ(run(), RunEnd::Finished);
@@ -226,9 +224,7 @@ TEST_F(HostileRun, ConvertsUtf16FilesWithAByteOrderMarkOrADeclaration)
     const std::string fileName = "Café – Noir_1A.dvdid.xml";
     for (const auto& file : files) {
         SCOPED_TRACE(file.what);
-        fs::remove_all(exportFolder);
-        fs::create_directory(exportFolder);
-        window.messages.clear();
+        startAfresh();
         writeCollectionFile(file.bytes);
         run();
         if (!file.converted) {
@@ -270,9 +266,7 @@ TEST_F(HostileRun, DeepNestingIsRefusedOrConvertedNeverACrash)
     };
     for (const auto& file : files) {
         SCOPED_TRACE(file.what);
-        fs::remove_all(exportFolder);
-        fs::create_directory(exportFolder);
-        window.messages.clear();
+        startAfresh();
         writeCollectionFile(file.bytes);
         const auto end = run();
         if (end == RunEnd::Refused) {
@@ -309,9 +303,7 @@ TEST_F(HostileRun, AwkwardTitlesStayInsideTheExportFolder)
     };
     for (const auto& title : titles) {
         SCOPED_TRACE(title.title);
-        fs::remove_all(exportFolder);
-        fs::create_directory(exportFolder);
-        window.messages.clear();
+        startAfresh();
         writeCollectionFile(collectionOf(titleOf(title.title, discOf(kIdA))));
         EXPECT_EQ(run(), RunEnd::Finished);
         ASSERT_EQ(exported(), title.fileName);

@@ -70,10 +70,16 @@ inline std::string outputOfChild(const std::function<std::string()>& body)
 class ConversionFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { startAfresh(); }
+
+    // An empty export folder and a new window that points at it and at the collection file: the start
+    // of each case in a table of cases.
+    void startAfresh()
     {
         exportFolder = root.path() / "export";
+        std::filesystem::remove_all(exportFolder);
         std::filesystem::create_directory(exportFolder);
+        window = ScriptedWindow{};
         window.exportFolder = text::fromPath(exportFolder);
         window.profilerXml = root / "collection.xml";
     }
