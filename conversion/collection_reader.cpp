@@ -11,6 +11,7 @@
 #include <libxml/parserInternals.h>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 
 namespace tarnwick {
@@ -59,6 +60,7 @@ public:
     // The parser's first error, which says why a file is not well-formed.
     std::string firstError;
     bool sawDocumentElement = false;
+    bool outOfMemory = false;
     xmlParserCtxtPtr context = nullptr;
 
     void startElement(const xmlChar* localName, const xmlChar* prefix)
@@ -181,39 +183,60 @@ CollectionBuilder& builderOf(void* userData)
     return *static_cast<CollectionBuilder*>(userData);
 }
 
+// The parser is C code that no exception may cross. Running out of memory while keeping a text stops
+// the parse instead, and the reader raises it again once the parser has returned.
+template <typename Action>
+void withBuilder(void* userData, Action action) noexcept
+{
+    auto& builder = builderOf(userData);
+    try {
+        action(builder);
+    } catch (const std::bad_alloc&) {
+        builder.outOfMemory = true;
+        xmlStopParser(builder.context);
+    }
+}
+
 void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
                     const xmlChar**, int, int, const xmlChar**)
 {
-    builderOf(userData).startElement(localName, prefix);
+    withBuilder(userData, [&](CollectionBuilder& builder) { builder.startElement(localName, prefix); });
 }
 
 void onEndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    builderOf(userData).endElement();
+    withBuilder(userData, [](CollectionBuilder& builder) { builder.endElement(); });
 }
 
 void onCharacters(void* userData, const xmlChar* chars, int length)
 {
-    builderOf(userData).characters(chars, length);
+    withBuilder(userData, [&](CollectionBuilder& builder) { builder.characters(chars, length); });
 }
 
 // Entity declarations are refused outright: real exports have none, and refusing them rules out
 // expansion bombs and every way of pulling outside content in through an entity.
+void refuseEntities(void* userData)
+{
+    withBuilder(userData, [](CollectionBuilder& builder) {
+        builder.refuse("the file declares entities, which a collection export never does");
+    });
+}
+
 void onEntityDeclaration(void* userData, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
 {
-    builderOf(userData).refuse("the file declares entities, which a collection export never does");
+    refuseEntities(userData);
 }
 
 void onUnparsedEntityDeclaration(void* userData, const xmlChar*, const xmlChar*, const xmlChar*,
                                  const xmlChar*)
 {
-    builderOf(userData).refuse("the file declares entities, which a collection export never does");
+    refuseEntities(userData);
 }
 
 void onError(void* userData, xmlErrorPtr error)
 {
     if (error != nullptr)
-        builderOf(userData).noteError(*error);
+        withBuilder(userData, [&](CollectionBuilder& builder) { builder.noteError(*error); });
 }
 
 void ignoreGenericError(void*, const char*, ...)
@@ -281,11 +304,14 @@ public:
         if (!context_)
             return false;
         xmlParseChunk(context_.get(), bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0);
-        return builder_.refusal.empty() && context_->wellFormed != 0 && context_->disableSAX == 0;
+        return builder_.refusal.empty() && !builder_.outOfMemory && context_->wellFormed != 0 &&
+               context_->disableSAX == 0;
     }
 
     CollectionReadResult finish()
     {
+        if (builder_.outOfMemory)
+            throw std::bad_alloc();
         CollectionReadResult result;
         if (!context_)
             result.problem = "the parser could not be started";

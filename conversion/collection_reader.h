@@ -27,7 +27,8 @@ struct CollectionReadResult
 // included, trimmed of XML whitespace at both ends; a missing element reads as the empty text.
 //
 // Nothing outside the file is ever read: no external DTD, entity or network access. Documents that
-// declare entities are refused, which rules out entity expansion bombs.
+// declare entities are refused, which rules out entity expansion bombs. Throws std::bad_alloc when
+// the titles do not fit in memory.
 CollectionReadResult readCollectionFile(const std::string& path);
 
 // The same for a file's bytes held in memory.

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -162,6 +163,64 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
     const auto lastName = "Title " + std::to_string(last);
     EXPECT_EQ(readFile(exportFolder / (lastName + "_1A.dvdid.xml")),
               discIdDocument(lastName, formatDiscId(discIdOf(last))));
+}
+
+// Virtual memory of this process now, from the kernel's own account.
+std::size_t addressSpaceBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Titles that do not fit in memory end the run with a message, never with a crash: the reader's
+// allocations fail inside the parser's callbacks, where no exception may pass.
+TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
+{
+    if (std::getenv("TARNWICK_SKIP_HEAVY_TESTS") != nullptr)
+        GTEST_SKIP() << "heavy tests are switched off in this build";
+    const auto pipe = root.path() / "collection.xml";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    constexpr std::size_t kTitleBytes = 8 * 1024 * 1024; // below the parser's limit for one text
+    constexpr int kTitles = 64;                          // half a gigabyte of kept titles
+    constexpr std::size_t kHeadroom = 192 * 1024 * 1024;
+
+    const auto output = outputOfChild([&] {
+        std::signal(SIGPIPE, SIG_IGN);
+        LeanWindow lean;
+        lean.profilerXml = text::fromPath(pipe);
+        lean.exportFolder = text::fromPath(exportFolder) + "/";
+        const std::string title(kTitleBytes, 'T');
+        std::thread writer([&] {
+            const int fd = ::open(pipe.c_str(), O_WRONLY);
+            const auto put = [&](std::string_view bytes) {
+                return fd >= 0 &&
+                       ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+            };
+            bool open = put("<Collection>");
+            for (int i = 0; open && i < kTitles; ++i)
+                open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
+            put("</Collection>");
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const rlimit limit{addressSpaceBytes() + kHeadroom, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const auto end = runConversion(lean, fileSystem);
+        ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+        writer.join();
+        return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
+    });
+
+    // Either the reader's own allocation fails first, or one inside the parser, which the parser
+    // reports as an error of the file.
+    const auto outOfMemory =
+        std::to_string(static_cast<int>(RunEnd::Failed)) + "\nNot enough memory to finish the conversion;";
+    const auto refused =
+        std::to_string(static_cast<int>(RunEnd::Refused)) + "\n" + messages::kInvalidCollection;
+    EXPECT_TRUE(output == outOfMemory || output.rfind(refused, 0) == 0) << output;
+    EXPECT_EQ(listFolder(exportFolder), "");
 }
 
 } // namespace
