@@ -12,6 +12,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 namespace tarnwick {
 
@@ -104,6 +105,10 @@ RunEnd runConversion(WindowServices& window, FileSystem& fileSystem)
         window.ShowMessage(failure.what(), MessageButtons::Ok);
     } catch (const std::bad_alloc&) {
         window.ShowMessage("Not enough memory to finish the conversion", MessageButtons::Ok);
+    } catch (const std::exception& unexpected) {
+        // Not a failure the services report as such (for instance a path that the platform cannot
+        // convert): still a message and no crash.
+        window.ShowMessage(std::string("The conversion stopped: ") + unexpected.what(), MessageButtons::Ok);
     }
     return RunEnd::Failed;
 }

@@ -29,9 +29,9 @@ enum class RunEnd
 // export folder, reads the collection file and writes one disc-ID file per disc side with a
 // 16-character identifier, showing progress after each title.
 //
-// A failure on the way (ServiceError, or memory running out) ends the run with a message box that
-// shows it; files and folders made before stay. When the window is closed at one of the run's event
-// points, the run ends there without writing or showing anything more.
+// A failure on the way (ServiceError, memory running out, or any other exception) ends the run with a
+// message box that shows it; files and folders made before stay. When the window is closed at one of the
+// run's event points, the run ends there without writing or showing anything more.
 RunEnd runConversion(WindowServices& window, FileSystem& fileSystem);
 
 } // namespace tarnwick

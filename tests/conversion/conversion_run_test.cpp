@@ -4,11 +4,15 @@
 #include "local_file_system.h"
 #include "recording_file_system.h"
 #include "scripted_window.h"
+#include "service_error.h"
 #include "temp_folder.h"
 #include "text.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -277,6 +281,39 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
               Calls{"Could not write " + text::quotedPath(failedPath) + ": File name too long"});
     EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
+}
+
+TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
+{
+    writeCollection(titleOf("One", discOf(kIdA, kIdB)) + titleOf("Two", discOf(kIdA)));
+    struct FailingFileSystem : RecordingFileSystem
+    {
+        std::function<void()> failure;
+        void SaveFile(const std::string& path, std::string_view bytes) override
+        {
+            RecordingFileSystem::SaveFile(path, bytes);
+            if (calls.size() > 3) // the second save
+                failure();
+        }
+    };
+    const std::pair<std::function<void()>, std::string> cases[] = {
+        {[] { throw ServiceError("Could not write \"x\": No space left on device"); },
+         "Could not write \"x\": No space left on device"},
+        {[] { throw std::bad_alloc(); }, "Not enough memory to finish the conversion"},
+        {[] { throw std::runtime_error("no conversion to UTF-16"); },
+         "The conversion stopped: no conversion to UTF-16"},
+    };
+    for (const auto& [failure, message] : cases) {
+        startAfresh();
+        FailingFileSystem fileSystemThatFails;
+        fileSystemThatFails.folders.insert(window.exportFolder);
+        fileSystemThatFails.files.insert(window.profilerXml);
+        fileSystemThatFails.failure = failure;
+        EXPECT_EQ(runConversion(window, fileSystemThatFails), RunEnd::Failed);
+        EXPECT_EQ(window.messages, Calls{message});
+        EXPECT_EQ(window.caption, "Loading Profiler XML...");
+        EXPECT_EQ(fileSystemThatFails.calls.size(), 4U) << "no save after the failing one";
+    }
 }
 
 TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
