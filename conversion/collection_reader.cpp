@@ -4,11 +4,9 @@
 #include "text.h"
 #include "windows1252.h"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <libxml/parser.h>
-#include <libxml/parserInternals.h>
 #include <memory>
 #include <mutex>
 #include <new>
