@@ -53,7 +53,7 @@ MessageAnswer ConsoleWindow::ShowMessage(const std::string& prompt, MessageButto
     if (buttons == MessageButtons::YesNo) {
         if (settings_.createMissingFolder)
             return MessageAnswer::Yes;
-        err_ << "Export folder does not exist: " << text::quotedPath(settings_.exportFolder)
+        err_ << "Export folder does not exist: " << text::quoted(settings_.exportFolder)
              << " (--create-folder creates it)\n"
              << std::flush;
         return MessageAnswer::No;

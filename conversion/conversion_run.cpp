@@ -45,7 +45,7 @@ void writeTitle(WindowServices& window, FileSystem& fileSystem, const Title& tit
     DiscNumber discNumber = 1;
     for (std::size_t disc = 0; disc < title.discs.size(); ++disc) {
         if (disc == static_cast<std::size_t>(kMaxDiscNumber)) {
-            throw ServiceError("The title " + text::quotedPath(title.text) + " has more than " +
+            throw ServiceError("The title " + text::quoted(title.text) + " has more than " +
                                std::to_string(kMaxDiscNumber) +
                                " discs; the discs after that cannot be numbered in a disc-ID file");
         }
@@ -73,13 +73,13 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     auto read = readCollectionFile(collectionPath);
     if (!read.collection) {
         window.ShowMessage(messages::kInvalidCollection, MessageButtons::Ok,
-                           text::quotedPath(collectionPath) + ": " + read.problem);
+                           text::quoted(collectionPath) + ": " + read.problem);
         return RunEnd::Refused;
     }
 
     const auto& titles = read.collection->titles;
     if (titles.size() > kMaxTitleCount)
-        throw ServiceError("The collection " + text::quotedPath(collectionPath) + " holds more than " +
+        throw ServiceError("The collection " + text::quoted(collectionPath) + " holds more than " +
                            std::to_string(kMaxTitleCount) + " titles");
     const auto total = std::to_string(titles.size());
     std::size_t done = 0;

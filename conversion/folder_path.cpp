@@ -20,7 +20,7 @@ void CreateFolderPath(FileSystem& fileSystem, const std::string& path)
     for (const char c : path)
         separatorCount += c == text::kFolderSeparator ? 1U : 0U;
     if (separatorCount > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
-        throw ServiceError("Could not create the export folder " + text::quotedPath(path) +
+        throw ServiceError("Could not create the export folder " + text::quoted(path) +
                            ": the path has more than 32767 levels");
 
     auto next = path.find(text::kFolderSeparator);

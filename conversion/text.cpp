@@ -50,7 +50,7 @@ std::string fromPath(const std::filesystem::path& path)
     return {reinterpret_cast<const char*>(utf8.data()), utf8.size()};
 }
 
-std::string quotedPath(std::string_view path)
+std::string quoted(std::string_view path)
 {
     // A message box cannot show a path of many thousand characters; its start and its end (the file
     // name) are what tell the user which one it is.

@@ -22,8 +22,8 @@ std::string fromPath(const std::filesystem::path& path);
 // The platform's folder separator as the user types it: '/' here, '\' on Windows.
 inline constexpr char kFolderSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
-// The path in quotation marks, for messages; a NUL shows as "\0", and the middle of a path too long to
+// A path or title in quotation marks, for messages; a NUL shows as "\0", and the middle of a path too long to
 // read in a message box is left out ("…").
-std::string quotedPath(std::string_view path);
+std::string quoted(std::string_view text);
 
 } // namespace tarnwick::text

@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "conversion_run.h"
-#include "message_box.h"
+#include "message_dialog.h"
 #include "path_settings.h"
 
 #include <QCloseEvent>
@@ -90,7 +90,7 @@ void frmMain::Form_Unload()
 {
     const auto failure = PathSettings::store(textProfilerXML->text(), textExportFolder->text());
     if (!failure.isEmpty())
-        MessageBox::show(this, {failure, MessageButtons::Ok, {}});
+        MessageDialog::show(this, {failure, MessageButtons::Ok, {}});
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -105,7 +105,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::closeForSessionEnd()
 {
-    MessageBox::dismissOpenBoxes();
+    MessageDialog::dismissOpenBoxes();
     close();
 }
 
@@ -137,7 +137,7 @@ MessageAnswer frmMain::ShowMessage(const std::string& prompt, MessageButtons but
     if (unloaded_)
         return unanswered;
     const auto answer =
-        MessageBox::show(this, {QString::fromStdString(prompt), buttons, QString::fromStdString(detail)});
+        MessageDialog::show(this, {QString::fromStdString(prompt), buttons, QString::fromStdString(detail)});
     // A close while the box was open (a logout) counts as No, so that the run creates nothing more.
     return unloaded_ ? unanswered : answer;
 }

@@ -13,14 +13,14 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::listFolder;
-using testing::ProgramRun;
-using testing::readFile;
-using testing::runProgram;
-using testing::samplePath;
-using testing::ScriptedWindow;
-using testing::TempFolder;
-using testing::writeFile;
+using test::listFolder;
+using test::ProgramRun;
+using test::readFile;
+using test::runProgram;
+using test::samplePath;
+using test::ScriptedWindow;
+using test::TempFolder;
+using test::writeFile;
 
 const std::string kConvert = TARNWICK_CONVERT_PROGRAM;
 const std::string kGenerate = TARNWICK_GENERATE_PROGRAM;
@@ -131,7 +131,7 @@ TEST_F(ConvertProgram, AMissingFolderIsAnErrorWithoutTheFlag)
     const auto run = convert({root / "c.xml", missing});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(contains(run.err, text::quotedPath(missing))) << run.err;
+    EXPECT_TRUE(contains(run.err, text::quoted(missing))) << run.err;
     EXPECT_FALSE(fs::exists(missing));
 }
 
@@ -177,7 +177,7 @@ TEST_P(ConvertProgramStops, WithItsExitStatusAndAMessageOnStandardError)
     EXPECT_EQ(run.out, "");
     for (auto part : GetParam().errorParts) {
         if (part.starts_with("@"))
-            part = text::quotedPath(root.withSeparator() + part.substr(1));
+            part = text::quoted(root.withSeparator() + part.substr(1));
         EXPECT_TRUE(contains(run.err, part)) << "missing '" << part << "' in:\n" << run.err;
     }
 }
@@ -215,7 +215,7 @@ TEST_F(ConvertProgram, AWriteThatFailsLeavesNoPartialFileAndKeepsAnOlderOne)
         const auto run = runProgram(kConvert, {root / "c.xml", text::fromPath(out)}, {.fileSize = 0});
         EXPECT_EQ(run.exitStatus, 3);
         EXPECT_TRUE(
-            contains(run.err, text::quotedPath(text::fromPath(out / "A_1A.dvdid.xml")) + ": File too large"))
+            contains(run.err, text::quoted(text::fromPath(out / "A_1A.dvdid.xml")) + ": File too large"))
             << run.err;
         EXPECT_EQ(listFolder(out), older ? "A_1A.dvdid.xml" : "");
         if (older) {

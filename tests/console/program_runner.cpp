@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 namespace {
 
@@ -100,4 +100,4 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -5,7 +5,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 // What a program run left behind: its exit status and everything it printed.
 struct ProgramRun
@@ -28,4 +28,4 @@ struct RunLimits
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const RunLimits& limits = {});
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -7,9 +7,9 @@
 namespace tarnwick {
 namespace {
 
-using testing::samplePath;
-using testing::TempFolder;
-using testing::writeFile;
+using test::samplePath;
+using test::TempFolder;
+using test::writeFile;
 
 std::string collectionOf(const std::string& body)
 {

@@ -21,21 +21,21 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::listFolder;
-using testing::readFile;
-using testing::RecordingFileSystem;
-using testing::samplePath;
-using testing::ScriptedWindow;
-using testing::TempFolder;
-using testing::writeFile;
+using test::listFolder;
+using test::readFile;
+using test::RecordingFileSystem;
+using test::samplePath;
+using test::ScriptedWindow;
+using test::TempFolder;
+using test::writeFile;
 using Calls = std::vector<std::string>;
 
-using ConversionRun = testing::ConversionFixture;
-using testing::collectionOf;
-using testing::discOf;
-using testing::kIdA;
-using testing::kIdB;
-using testing::titleOf;
+using ConversionRun = test::ConversionFixture;
+using test::collectionOf;
+using test::discOf;
+using test::kIdA;
+using test::kIdB;
+using test::titleOf;
 
 TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
 {
@@ -197,7 +197,7 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
         writeFile(root.path() / "collection.xml", bytes);
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
         EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
-        EXPECT_NE(fresh.details.at(0).find(text::quotedPath(fresh.profilerXml)), std::string::npos) << what;
+        EXPECT_NE(fresh.details.at(0).find(text::quoted(fresh.profilerXml)), std::string::npos) << what;
         EXPECT_EQ(fresh.caption, "Loading Profiler XML...") << what;
         EXPECT_EQ(exported(), "") << what;
     }
@@ -278,7 +278,7 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
     EXPECT_EQ(run(), RunEnd::Failed);
     const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
     EXPECT_EQ(window.messages,
-              Calls{"Could not write " + text::quotedPath(failedPath) + ": File name too long"});
+              Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
     EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
@@ -324,7 +324,7 @@ TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages.back(),
-              "Could not create folder " + text::quotedPath(root / "plain") + ": File exists");
+              "Could not create folder " + text::quoted(root / "plain") + ": File exists");
     EXPECT_EQ(window.exportFolder, root / "plain/sub");
     EXPECT_EQ(readFile(root.path() / "plain"), "a file");
 }
@@ -360,7 +360,7 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
         const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
         const bool named = window.messages.size() == 1 &&
                            window.messages[0] == "Could not write " +
-                                                     text::quotedPath(text::fromPath(target)) +
+                                                     text::quoted(text::fromPath(target)) +
                                                      ": File too large";
         _exit(failed && named ? 0 : 1);
     }

@@ -10,10 +10,10 @@
 namespace tarnwick {
 namespace {
 
-using testing::listFolder;
-using testing::readFile;
-using testing::ScriptedWindow;
-using testing::TempFolder;
+using test::listFolder;
+using test::readFile;
+using test::ScriptedWindow;
+using test::TempFolder;
 
 struct FileNameCase
 {

@@ -10,8 +10,8 @@
 namespace tarnwick {
 namespace {
 
-using testing::RecordingFileSystem;
-using testing::TempFolder;
+using test::RecordingFileSystem;
+using test::TempFolder;
 
 struct PrefixCase
 {
@@ -116,17 +116,17 @@ TEST(CreateFolderPath, AFileInTheWayFailsWithItsPathAndKeepsEarlierLevels)
     TempFolder root;
     LocalFileSystem fileSystem;
     std::filesystem::create_directory(root.path() / "made");
-    testing::writeFile(root.path() / "made" / "blocker", "not a folder");
+    test::writeFile(root.path() / "made" / "blocker", "not a folder");
     try {
         CreateFolderPath(fileSystem, root / "made/blocker/inner");
         FAIL() << "expected a failure";
     } catch (const ServiceError& failure) {
         const std::string message = failure.what();
-        EXPECT_NE(message.find(text::quotedPath(root / "made/blocker")), std::string::npos) << message;
+        EXPECT_NE(message.find(text::quoted(root / "made/blocker")), std::string::npos) << message;
         EXPECT_NE(message.find("File exists"), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "made"));
-    EXPECT_EQ(testing::readFile(root.path() / "made" / "blocker"), "not a folder");
+    EXPECT_EQ(test::readFile(root.path() / "made" / "blocker"), "not a folder");
 }
 
 } // namespace

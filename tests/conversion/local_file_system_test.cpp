@@ -13,10 +13,10 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::listFolder;
-using testing::readFile;
-using testing::TempFolder;
-using testing::writeFile;
+using test::listFolder;
+using test::readFile;
+using test::TempFolder;
+using test::writeFile;
 
 class LocalFileSystemTest : public ::testing::Test
 {
@@ -102,7 +102,7 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
     };
     for (const auto& c : cases) {
         const auto message = failureOf([&] { fileSystem.SaveFile(c.path, "bytes"); });
-        EXPECT_EQ(message, "Could not write " + text::quotedPath(c.path) + ": " + c.reason);
+        EXPECT_EQ(message, "Could not write " + text::quoted(c.path) + ": " + c.reason);
     }
     // A NUL would make the C functions write to a shorter path.
     EXPECT_EQ(failureOf([&] { fileSystem.SaveFile(folder / std::string("plain\0x", 7), "bytes"); }),
@@ -116,9 +116,9 @@ TEST_F(LocalFileSystemTest, CreateFolderFailsWithThePathAndTheReason)
 {
     writeFile(folder.path() / "plain", "a file");
     EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder / "plain"); }),
-              "Could not create folder " + text::quotedPath(folder / "plain") + ": File exists");
+              "Could not create folder " + text::quoted(folder / "plain") + ": File exists");
     EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder / "a/b"); }),
-              "Could not create folder " + text::quotedPath(folder / "a/b") + ": No such file or directory");
+              "Could not create folder " + text::quoted(folder / "a/b") + ": No such file or directory");
     fileSystem.CreateFolder(folder / "new");
     fileSystem.CreateFolder(folder / "new"); // an existing folder is no failure
     EXPECT_TRUE(fs::is_directory(folder.path() / "new"));
@@ -140,7 +140,7 @@ TEST_F(LocalFileSystemTest, AWriteThatFailsHalfWayKeepsTheOlderFile)
         try {
             fileSystem.SaveFile(target, big);
         } catch (const ServiceError& failure) {
-            const std::string expected = "Could not write " + text::quotedPath(target) + ": File too large";
+            const std::string expected = "Could not write " + text::quoted(target) + ": File too large";
             _exit(std::string(failure.what()) == expected ? 0 : 2);
         }
         _exit(1);

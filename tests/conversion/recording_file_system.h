@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 // A file system that only remembers which folders exist and records every call in order.
 class RecordingFileSystem : public FileSystem
@@ -40,4 +40,4 @@ public:
     void SaveFile(const std::string& path, std::string_view) override { calls.push_back("save " + path); }
 };
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

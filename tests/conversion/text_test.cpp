@@ -36,15 +36,15 @@ TEST(Utf8Text, PathsRoundTripNonAscii)
 
 TEST(Utf8Text, QuotesPathsForMessages)
 {
-    EXPECT_EQ(quotedPath("/x/T_1A.dvdid.xml"), "\"/x/T_1A.dvdid.xml\"");
-    EXPECT_EQ(quotedPath(std::string("a\0b", 3)), "\"a\\0b\"");
+    EXPECT_EQ(text::quoted("/x/T_1A.dvdid.xml"), "\"/x/T_1A.dvdid.xml\"");
+    EXPECT_EQ(text::quoted(std::string("a\0b", 3)), "\"a\\0b\"");
     const std::string exactlyShort(400, 'x');
-    EXPECT_EQ(quotedPath(exactlyShort), '"' + exactlyShort + '"');
+    EXPECT_EQ(text::quoted(exactlyShort), '"' + exactlyShort + '"');
     // A very long path keeps its start and its file name.
     std::string accented;
     for (int i = 0; i < 100000; ++i)
         accented += "\xC3\xA9";
-    const auto shown = quotedPath("/export/" + accented + "_1A.dvdid.xml");
+    const auto shown = text::quoted("/export/" + accented + "_1A.dvdid.xml");
     EXPECT_EQ(codePointCount(shown), 240U + 1U + 80U + 2U);
     EXPECT_EQ(shown.rfind("\"/export/\xC3\xA9", 0), 0U);
     EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos);

@@ -10,10 +10,10 @@
 #include <sys/resource.h>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 namespace {
 
-using HostileRun = testing::ConversionFixture;
+using HostileRun = test::ConversionFixture;
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -52,7 +52,7 @@ TEST_P(ExportFolderFault, EndsTheRunAtTheLevelThatCannotBeCreated)
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages,
               (Texts{messages::kCreateExportFolder, "Could not create folder " +
-                                                        text::quotedPath(root / GetParam().failingLevel) +
+                                                        text::quoted(root / GetParam().failingLevel) +
                                                         ": " + GetParam().reason}));
     EXPECT_EQ(window.exportFolder, root / GetParam().exportFolder) << "no separator is added after a failure";
     EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
@@ -115,7 +115,7 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
                                                : "messages: " + std::to_string(window.messages.size());
         });
 
-        EXPECT_EQ(message, "Could not write " + text::quotedPath(exportPath(bigFile)) + ": File too large");
+        EXPECT_EQ(message, "Could not write " + text::quoted(exportPath(bigFile)) + ": File too large");
         EXPECT_EQ(readFile(exportFolder / "Small_1A.dvdid.xml"), smallDocument);
         if (olderFile) {
             EXPECT_EQ(exported(), bigFile + "\nSmall_1A.dvdid.xml");
@@ -134,7 +134,7 @@ TEST_F(HostileRun, AFolderInThePlaceOfADiscIdFileFailsItsSave)
     fs::create_directory(exportFolder / "Taken_1A.dvdid.xml");
     writeFile(exportFolder / "Taken_1A.dvdid.xml" / "keep.txt", "kept");
     EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(window.messages, Texts{"Could not write " + text::quotedPath(exportPath("Taken_1A.dvdid.xml")) +
+    EXPECT_EQ(window.messages, Texts{"Could not write " + text::quoted(exportPath("Taken_1A.dvdid.xml")) +
                                      ": Is a directory"});
     EXPECT_EQ(exported(), "First_1A.dvdid.xml\nTaken_1A.dvdid.xml");
     EXPECT_EQ(listFolder(exportFolder / "Taken_1A.dvdid.xml"), "keep.txt");
@@ -166,4 +166,4 @@ TEST_F(HostileRun, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
 }
 
 } // namespace
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 namespace {
 
-using HostileRun = testing::ConversionFixture;
+using HostileRun = test::ConversionFixture;
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
@@ -107,7 +107,7 @@ TEST_P(RefusedCollection, IsRefusedBeforeAnyFileIsWritten)
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_EQ(window.messages, Texts{messages::kInvalidCollection});
     ASSERT_EQ(window.details.size(), 1U);
-    EXPECT_EQ(window.details[0].rfind(text::quotedPath(window.profilerXml) + ": ", 0), 0U)
+    EXPECT_EQ(window.details[0].rfind(text::quoted(window.profilerXml) + ": ", 0), 0U)
         << window.details[0];
     EXPECT_NE(window.details[0].find(GetParam().reason), std::string::npos) << window.details[0];
     EXPECT_EQ(window.caption, messages::kLoading);
@@ -339,7 +339,7 @@ TEST_F(HostileRun, ATitleOfAHundredThousandCharactersFailsItsSaveCleanly)
                                      titleOf("Later", discOf(kIdA))));
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages,
-              Texts{"Could not write " + text::quotedPath(exportPath(longTitle + "_1A.dvdid.xml")) +
+              Texts{"Could not write " + text::quoted(exportPath(longTitle + "_1A.dvdid.xml")) +
                     ": File name too long"});
     EXPECT_EQ(exported(), "Short_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
@@ -369,4 +369,4 @@ TEST_F(HostileRun, TheDiscAfterTheLast16BitNumberEndsTheRun)
 }
 
 } // namespace
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -20,10 +20,10 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 namespace {
 
-using HostileRun = testing::ConversionFixture;
+using HostileRun = test::ConversionFixture;
 
 namespace fs = std::filesystem;
 
@@ -224,4 +224,4 @@ TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
 }
 
 } // namespace
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

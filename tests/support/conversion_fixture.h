@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 // Small collection files as exports write them, and a run on them for real.
 inline const std::string kIdA = "3482D75624A7364D";
@@ -104,4 +104,4 @@ protected:
     LocalFileSystem fileSystem;
 };
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 namespace {
 const char* boxName(TextBox box)
@@ -67,4 +67,4 @@ std::vector<std::string> ScriptedWindow::callsStartingWith(const std::string& pr
     return matching;
 }
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 // A window double for conversion runs: it holds the two text boxes and the progress caption, answers
 // Yes/No questions from a script, records every call in order, and lets a test act at each
@@ -50,4 +50,4 @@ private:
     std::size_t eventPoints_ = 0;
 };
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 TempFolder::TempFolder()
 {
@@ -80,4 +80,4 @@ std::filesystem::path samplePath(std::string_view fileName)
     return std::filesystem::is_regular_file(path) ? path : std::filesystem::path{};
 }
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarnwick::testing {
+namespace tarnwick::test {
 
 // A fresh folder below the system's temporary folder, removed with everything in it at the end.
 class TempFolder
@@ -34,4 +34,4 @@ std::string listFolder(const std::filesystem::path& path);
 // Path of a sample export in the shared folder, or empty when the samples are absent.
 std::filesystem::path samplePath(std::string_view fileName);
 
-} // namespace tarnwick::testing
+} // namespace tarnwick::test

@@ -61,6 +61,6 @@ private slots:
     }
 };
 
-TARNWICK_WINDOW_TEST_MAIN(IconTest, tarnwick::window::testing::ConfigFolder::Writable)
+TARNWICK_WINDOW_TEST_MAIN(IconTest, tarnwick::window::test::ConfigFolder::Writable)
 
 #include "icon_test.moc"

@@ -13,8 +13,8 @@
 #include <QTest>
 
 using tarnwick::window::frmMain;
-using tarnwick::window::testing::clearSettings;
-using tarnwick::window::testing::MessageLog;
+using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::MessageLog;
 
 class MainWindowTest : public QObject
 {
@@ -203,6 +203,6 @@ private slots:
     }
 };
 
-TARNWICK_WINDOW_TEST_MAIN(MainWindowTest, tarnwick::window::testing::ConfigFolder::Writable)
+TARNWICK_WINDOW_TEST_MAIN(MainWindowTest, tarnwick::window::test::ConfigFolder::Writable)
 
 #include "main_window_test.moc"

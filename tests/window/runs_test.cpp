@@ -16,9 +16,9 @@
 using tarnwick::MessageAnswer;
 using tarnwick::window::frmMain;
 using tarnwick::window::PathSettings;
-using tarnwick::window::testing::clearSettings;
-using tarnwick::window::testing::MessageLog;
-using namespace tarnwick::testing;
+using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::MessageLog;
+using namespace tarnwick::test;
 namespace text = tarnwick::text;
 
 namespace {
@@ -223,7 +223,7 @@ private slots:
 
         QCOMPARE(log.shown.size(), 4);
         QCOMPARE(log.shown[0].prompt, QStringLiteral("Export folder does not exist. Create it?"));
-        QVERIFY2(log.shown[1].prompt.contains(QString::fromStdString(text::quotedPath(blocker))),
+        QVERIFY2(log.shown[1].prompt.contains(QString::fromStdString(text::quoted(blocker))),
                  qPrintable(log.shown[1].prompt));
         QCOMPARE(log.shown[2].prompt, log.shown[0].prompt);
         QCOMPARE(log.shown[3].prompt, log.shown[1].prompt);
@@ -232,6 +232,6 @@ private slots:
     }
 };
 
-TARNWICK_WINDOW_TEST_MAIN(RunsTest, tarnwick::window::testing::ConfigFolder::Writable)
+TARNWICK_WINDOW_TEST_MAIN(RunsTest, tarnwick::window::test::ConfigFolder::Writable)
 
 #include "runs_test.moc"

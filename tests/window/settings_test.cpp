@@ -9,10 +9,10 @@
 
 using tarnwick::window::frmMain;
 using tarnwick::window::PathSettings;
-using tarnwick::window::testing::clearSettings;
-using tarnwick::window::testing::expectedSettingsFile;
-using tarnwick::window::testing::MessageLog;
-using tarnwick::window::testing::storeSetting;
+using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::expectedSettingsFile;
+using tarnwick::window::test::MessageLog;
+using tarnwick::window::test::storeSetting;
 
 class SettingsTest : public QObject
 {
@@ -113,6 +113,6 @@ private slots:
     }
 };
 
-TARNWICK_WINDOW_TEST_MAIN(SettingsTest, tarnwick::window::testing::ConfigFolder::Writable)
+TARNWICK_WINDOW_TEST_MAIN(SettingsTest, tarnwick::window::test::ConfigFolder::Writable)
 
 #include "settings_test.moc"

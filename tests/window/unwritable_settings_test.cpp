@@ -7,8 +7,8 @@
 
 using tarnwick::MessageButtons;
 using tarnwick::window::frmMain;
-using tarnwick::window::testing::expectedSettingsFile;
-using tarnwick::window::testing::MessageLog;
+using tarnwick::window::test::expectedSettingsFile;
+using tarnwick::window::test::MessageLog;
 
 // The configuration folder lies below a regular file, so no settings can be written at all.
 class UnwritableSettingsTest : public QObject
@@ -38,6 +38,6 @@ private slots:
     }
 };
 
-TARNWICK_WINDOW_TEST_MAIN(UnwritableSettingsTest, tarnwick::window::testing::ConfigFolder::BlockedByFile)
+TARNWICK_WINDOW_TEST_MAIN(UnwritableSettingsTest, tarnwick::window::test::ConfigFolder::BlockedByFile)
 
 #include "unwritable_settings_test.moc"

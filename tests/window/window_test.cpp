@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace tarnwick::window::testing {
+namespace tarnwick::window::test {
 
 namespace {
 
@@ -29,7 +29,7 @@ QSettings programSettings()
 
 MessageLog::MessageLog()
 {
-    MessageBox::setAnswerer([this](const MessageRequest& request) {
+    MessageDialog::setAnswerer([this](const MessageRequest& request) {
         shown.push_back(request);
         if (whileShown)
             whileShown(request);
@@ -48,7 +48,7 @@ MessageLog::MessageLog()
 
 MessageLog::~MessageLog()
 {
-    MessageBox::setAnswerer({});
+    MessageDialog::setAnswerer({});
 }
 
 QStringList MessageLog::prompts() const
@@ -106,4 +106,4 @@ int runWindowTest(int argc, char** argv, ConfigFolder folder,
     return QTest::qExec(test.get(), argc, argv);
 }
 
-} // namespace tarnwick::window::testing
+} // namespace tarnwick::window::test

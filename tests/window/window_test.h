@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_box.h"
+#include "message_dialog.h"
 
 #include <QList>
 #include <QObject>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace tarnwick::window::testing {
+namespace tarnwick::window::test {
 
 // Answers the program's message boxes in place of a person, for as long as it lives, and keeps
 // every message that was asked.
@@ -53,11 +53,11 @@ void storeSetting(const QString& key, const QString& value);
 int runWindowTest(int argc, char** argv, ConfigFolder folder,
                   const std::function<std::unique_ptr<QObject>()>& makeTest);
 
-} // namespace tarnwick::window::testing
+} // namespace tarnwick::window::test
 
 #define TARNWICK_WINDOW_TEST_MAIN(TestClass, folder)                                                         \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        return tarnwick::window::testing::runWindowTest(argc, argv, folder,                                  \
+        return tarnwick::window::test::runWindowTest(argc, argv, folder,                                  \
                                                         [] { return std::make_unique<TestClass>(); });       \
     }

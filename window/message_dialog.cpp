@@ -1,4 +1,4 @@
-#include "message_box.h"
+#include "message_dialog.h"
 
 #include "application.h"
 
@@ -10,9 +10,9 @@ namespace tarnwick::window {
 
 namespace {
 
-MessageBox::Answerer& answerer()
+MessageDialog::Answerer& answerer()
 {
-    static MessageBox::Answerer instance;
+    static MessageDialog::Answerer instance;
     return instance;
 }
 
@@ -41,7 +41,7 @@ void configure(QMessageBox& box, const MessageRequest& request)
 
 } // namespace
 
-MessageAnswer MessageBox::show(QWidget* parent, const MessageRequest& request)
+MessageAnswer MessageDialog::show(QWidget* parent, const MessageRequest& request)
 {
     if (answerer())
         return answerer()(request);
@@ -57,12 +57,12 @@ MessageAnswer MessageBox::show(QWidget* parent, const MessageRequest& request)
     return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-void MessageBox::setAnswerer(Answerer newAnswerer)
+void MessageDialog::setAnswerer(Answerer newAnswerer)
 {
     answerer() = std::move(newAnswerer);
 }
 
-void MessageBox::dismissOpenBoxes()
+void MessageDialog::dismissOpenBoxes()
 {
     for (auto* widget : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())

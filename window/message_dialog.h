@@ -19,7 +19,7 @@ struct MessageRequest
 
 // Every modal message of the program goes through here, so that a test can answer them without a
 // person (the way KeePassXC's MessageBox::setNextAnswer works).
-class MessageBox
+class MessageDialog
 {
 public:
     using Answerer = std::function<MessageAnswer(const MessageRequest&)>;

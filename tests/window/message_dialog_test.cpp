@@ -1,5 +1,5 @@
 #include "frm_main.h"
-#include "message_box.h"
+#include "message_dialog.h"
 #include "window_test.h"
 
 #include <QAbstractButton>
@@ -13,10 +13,10 @@
 using tarnwick::MessageAnswer;
 using tarnwick::MessageButtons;
 using tarnwick::window::frmMain;
-using tarnwick::window::MessageBox;
+using tarnwick::window::MessageDialog;
 using tarnwick::window::MessageRequest;
-using tarnwick::window::testing::clearSettings;
-using tarnwick::window::testing::MessageLog;
+using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::MessageLog;
 
 Q_DECLARE_METATYPE(MessageButtons)
 Q_DECLARE_METATYPE(MessageAnswer)
@@ -61,7 +61,7 @@ void answerModalBox(SeenBox& seen, QMessageBox::StandardButton press)
 
 } // namespace
 
-class MessageBoxTest : public QObject
+class MessageDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -165,6 +165,6 @@ private slots:
     }
 };
 
-TARNWICK_WINDOW_TEST_MAIN(MessageBoxTest, tarnwick::window::testing::ConfigFolder::Writable)
+TARNWICK_WINDOW_TEST_MAIN(MessageDialogTest, tarnwick::window::test::ConfigFolder::Writable)
 
-#include "message_box_test.moc"
+#include "message_dialog_test.moc"

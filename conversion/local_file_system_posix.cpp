@@ -18,7 +18,7 @@ namespace {
 
 [[noreturn]] void fail(const char* what, const std::string& path, std::error_code reason)
 {
-    throw ServiceError(std::string(what) + " " + text::quotedPath(path) + ": " + reason.message());
+    throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " + reason.message());
 }
 
 std::error_code lastError()
@@ -35,7 +35,7 @@ fs::path temporaryPathBeside(const fs::path& target)
     return target.has_parent_path() ? target.parent_path() / name : fs::path(name);
 }
 
-void writeAll(std::FILE* file, std::string_view bytes, std::error_code& error)
+void writeAndClose(std::FILE* file, std::string_view bytes, std::error_code& error)
 {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
         error = lastError();
@@ -60,7 +60,7 @@ void replaceThroughTemporaryFile(const fs::path& target, const std::string& path
         fail("Could not write", path, lastError());
 
     std::error_code error;
-    writeAll(file, bytes, error);
+    writeAndClose(file, bytes, error);
     if (!error)
         fs::rename(temporary, target, error);
     if (error) {
@@ -108,7 +108,7 @@ void LocalFileSystem::SaveFile(const std::string& path, std::string_view bytes)
     const auto target = text::toPath(path);
     if (std::FILE* file = openNativeFile(target, "wbx")) {
         std::error_code error;
-        writeAll(file, bytes, error);
+        writeAndClose(file, bytes, error);
         if (error) {
             std::error_code ignored;
             fs::remove(target, ignored);
