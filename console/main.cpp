@@ -14,8 +14,8 @@ using namespace tarnwick::console;
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const auto commandLine = parseCommandLine(arguments);
+    prepareStandardStreams();
+    const auto commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
         std::cout << usageText();

@@ -13,7 +13,8 @@ struct FileCloser
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // std::fopen for any path: on Windows the UTF-16 path goes to _wfopen, so that non-ASCII names work.
-// On failure the result is empty and errno holds the reason.
+// On failure the result is empty and errno holds the reason. The Windows C runtime ignores the "x" of
+// "wbx": an exclusive create needs the file system's own call there.
 std::FILE* openNativeFile(const std::filesystem::path& path, const char* mode);
 
 } // namespace tarnwick

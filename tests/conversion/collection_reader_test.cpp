@@ -185,12 +185,19 @@ TEST(CollectionReader, NeverLoadsAnExternalDocumentType)
     }
 }
 
+// The C runtime on Windows refuses to open a folder; glibc opens it and the first read fails.
+#ifdef _WIN32
+constexpr const char* kFolderProblem = "cannot open the file: Permission denied";
+#else
+constexpr const char* kFolderProblem = "cannot read the file: Is a directory";
+#endif
+
 TEST(CollectionReader, ReportsWhyAFileCannotBeRead)
 {
     TempFolder folder;
     EXPECT_EQ(readCollectionFile(folder / "missing.xml").problem,
               "cannot open the file: No such file or directory");
-    EXPECT_EQ(readCollectionFile(folder.withSeparator()).problem, "cannot read the file: Is a directory");
+    EXPECT_EQ(readCollectionFile(folder.withSeparator()).problem, kFolderProblem);
     writeFile(folder.path() / "bad.xml", "<Collection><DVD>");
     EXPECT_NE(readCollectionFile(folder / "bad.xml").problem.find("line 1"), std::string::npos);
 }
