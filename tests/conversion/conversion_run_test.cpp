@@ -8,14 +8,21 @@
 #include "temp_folder.h"
 #include "text.h"
 
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include "windows_text.h"
+
+#include <windows.h>
+#else
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tarnwick {
 namespace {
@@ -37,6 +44,13 @@ using test::kIdA;
 using test::kIdB;
 using test::titleOf;
 
+// What the system says when a file is in the way of a new folder.
+#ifdef _WIN32
+const std::string kFileInTheWay = windows::systemReason(ERROR_ALREADY_EXISTS);
+#else
+const std::string kFileInTheWay = "File exists";
+#endif
+
 TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
 {
     writeCollection(titleOf("Two Sides: Both", discOf(kIdA, kIdB) + discOf("short", "")) +
@@ -48,7 +62,7 @@ TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
     EXPECT_EQ(window.messages, Calls{"Finished!"});
     EXPECT_EQ(window.captions,
               (Calls{"Loading Profiler XML...", "Progress: 1/3", "Progress: 2/3", "Progress: 3/3"}));
-    EXPECT_EQ(window.exportFolder, text::fromPath(exportFolder) + "/");
+    EXPECT_EQ(window.exportFolder, text::fromPath(exportFolder) + text::kFolderSeparator);
 }
 
 TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
@@ -56,11 +70,11 @@ TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
     writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", ""));
     run();
     const auto folder = text::fromPath(exportFolder);
-    EXPECT_EQ(window.calls,
-              (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
-                     "SetText export " + folder + "/", "GetText profiler", "Caption Loading Profiler XML...",
-                     "Events", "GetText profiler", "GetText export", "Caption Progress: 1/2", "Events",
-                     "Caption Progress: 2/2", "Events", "Message Finished!"}));
+    EXPECT_EQ(window.calls, (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
+                                   "SetText export " + folder + text::kFolderSeparator, "GetText profiler",
+                                   "Caption Loading Profiler XML...", "Events", "GetText profiler",
+                                   "GetText export", "Caption Progress: 1/2", "Events",
+                                   "Caption Progress: 2/2", "Events", "Message Finished!"}));
 }
 
 TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
@@ -121,15 +135,15 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
          {},
          RunEnd::Refused,
          {"Please enter path to the Profiler XML!"},
-         folder + "/",
+         folder + text::kFolderSeparator,
          {}},
         {"collection path is a folder",
-         folder + "/",
+         folder + text::kFolderSeparator,
          root.withSeparator(),
          {},
          RunEnd::Refused,
          {"Please enter path to the Profiler XML!"},
-         folder + "/",
+         folder + text::kFolderSeparator,
          {}},
         {"empty collection path",
          folder,
@@ -137,7 +151,7 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
          {},
          RunEnd::Refused,
          {"Please enter path to the Profiler XML!"},
-         folder + "/",
+         folder + text::kFolderSeparator,
          {}},
     };
     for (const auto& c : cases) {
@@ -164,11 +178,12 @@ TEST_F(ConversionRun, EmptyExportTextLooksAtNothingElse)
 TEST_F(ConversionRun, CreatesAMissingFolderOnYesBeforeTheSeparatorIsAdded)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
-    window.exportFolder = root / "new/deeper";
+    const auto deeper = (root / "new") + text::kFolderSeparator + "deeper";
+    window.exportFolder = deeper;
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(window.messages, (Calls{"Export folder does not exist. Create it?", "Finished!"}));
-    EXPECT_EQ(window.exportFolder, root / "new/deeper/");
+    EXPECT_EQ(window.exportFolder, deeper + text::kFolderSeparator);
     EXPECT_EQ(listFolder(root.path() / "new" / "deeper"), "T_1A.dvdid.xml");
 }
 
@@ -179,7 +194,7 @@ TEST_F(ConversionRun, MissingCollectionIsReportedAfterTheFolderIsSettled)
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_TRUE(fs::is_directory(root.path() / "made"));
-    EXPECT_EQ(window.exportFolder, root / "made/");
+    EXPECT_EQ(window.exportFolder, (root / "made") + text::kFolderSeparator);
     EXPECT_EQ(window.messages.back(), "Please enter path to the Profiler XML!");
 }
 
@@ -192,7 +207,7 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
     };
     for (const auto& [what, bytes] : cases) {
         ScriptedWindow fresh;
-        fresh.exportFolder = text::fromPath(exportFolder) + "/";
+        fresh.exportFolder = text::fromPath(exportFolder) + text::kFolderSeparator;
         fresh.profilerXml = root / "collection.xml";
         writeFile(root.path() / "collection.xml", bytes);
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
@@ -249,7 +264,7 @@ TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
     fs::create_directory(second);
     window.atEventPoint = {
         [&] { window.profilerXml = root / "other.xml"; },
-        [&] { window.exportFolder = text::fromPath(second) + "/"; },
+        [&] { window.exportFolder = text::fromPath(second) + text::kFolderSeparator; },
     };
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(exported(), "One_1A.dvdid.xml");
@@ -277,8 +292,14 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
                     titleOf("After", discOf(kIdA)));
     EXPECT_EQ(run(), RunEnd::Failed);
     const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-    EXPECT_EQ(window.messages,
-              Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
+#ifdef _WIN32
+    // Windows and Wine give different reasons for a name past 255 characters; the file is named.
+    ASSERT_EQ(window.messages.size(), 1U);
+    EXPECT_TRUE(window.messages[0].starts_with("Could not write " + text::quoted(failedPath) + ": "))
+        << window.messages[0];
+#else
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
+#endif
     EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
@@ -320,12 +341,13 @@ TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
     writeFile(root.path() / "plain", "a file");
-    window.exportFolder = root / "plain/sub";
+    const auto throughFile = (root / "plain") + text::kFolderSeparator + "sub";
+    window.exportFolder = throughFile;
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages.back(),
-              "Could not create folder " + text::quoted(root / "plain") + ": File exists");
-    EXPECT_EQ(window.exportFolder, root / "plain/sub");
+              "Could not create folder " + text::quoted(root / "plain") + ": " + kFileInTheWay);
+    EXPECT_EQ(window.exportFolder, throughFile);
     EXPECT_EQ(readFile(root.path() / "plain"), "a file");
 }
 
@@ -343,13 +365,15 @@ TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
         << window.messages[0];
 }
 
+// A full disk made real with a file size limit in a child process: POSIX only.
+#ifndef _WIN32
 TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
 {
     const std::string longTitle(200, 'T');
     writeCollection(titleOf(longTitle, discOf(kIdA)));
     const auto target = exportFolder / (longTitle + "_1A.dvdid.xml");
     writeFile(target, "older");
-    window.exportFolder += "/";
+    window.exportFolder += text::kFolderSeparator;
 
     const pid_t child = fork();
     ASSERT_NE(child, -1);
@@ -359,9 +383,8 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
         const bool named = window.messages.size() == 1 &&
-                           window.messages[0] == "Could not write " +
-                                                     text::quoted(text::fromPath(target)) +
-                                                     ": File too large";
+                           window.messages[0] ==
+                               "Could not write " + text::quoted(text::fromPath(target)) + ": File too large";
         _exit(failed && named ? 0 : 1);
     }
     int status = 0;
@@ -370,6 +393,8 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
     EXPECT_EQ(readFile(target), "older");
     EXPECT_EQ(exported(), longTitle + "_1A.dvdid.xml");
 }
+
+#endif
 
 TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)
 {

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tarnwick::test {
 
@@ -37,6 +39,8 @@ inline std::string collectionOf(const std::string& titles)
            "</Collection>";
 }
 
+#ifndef _WIN32
+// POSIX only, as the tests that need a child process are.
 // Runs `body` in a child process and returns what it printed; the child's failures cannot reach the
 // parent's test results, so everything the parent checks travels back as text.
 inline std::string outputOfChild(const std::function<std::string()>& body)
@@ -64,6 +68,7 @@ inline std::string outputOfChild(const std::function<std::string()>& body)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
     return output;
 }
+#endif
 
 // A conversion run for real: a collection file and an export folder below a temporary folder, the
 // local file system, and a window whose two boxes point at both.
