@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tarnwick-convert.exe under Wine, end to end: for both sample exports it must write byte for byte what
-# the Linux converter writes, with non-ASCII collection and export paths; its messages reach a
+# the Linux converter writes, with non-ASCII collection and export paths (Greek and Cyrillic too, which
+# the ANSI code page of `argv` cannot hold); its messages reach a
 # redirected standard error as UTF-8 (lines end in CRLF, as the C runtime's text mode writes them); a title that Windows refuses in a file name ends the run with a
 # message naming the file.
 #   windows_end_to_end.sh WINE CONVERT_EXE LINUX_CONVERT SAMPLES_DIR
@@ -21,15 +22,15 @@ found_sample=false
 for sample in collection-4-titles.xml collection-32-titles.xml; do
     [[ -f "$samples/$sample" ]] || continue
     found_sample=true
-    mkdir -p "$work/linux-$sample" "$work/Sammlung ä/$sample" "$work/Zoë Ausgabe/$sample"
+    mkdir -p "$work/linux-$sample" "$work/Sammlung ä Ω/$sample" "$work/Zoë Жанр Ausgabe/$sample"
     "$linux" "$samples/$sample" "$work/linux-$sample" >/dev/null || fail "$sample: the Linux converter failed"
-    cp "$samples/$sample" "$work/Sammlung ä/$sample/Sammlung é.xml"
-    run_windows "$(windows_path "$work/Sammlung ä/$sample/Sammlung é.xml")" \
-        "$(windows_path "$work/Zoë Ausgabe/$sample")"
+    cp "$samples/$sample" "$work/Sammlung ä Ω/$sample/Sammlung é.xml"
+    run_windows "$(windows_path "$work/Sammlung ä Ω/$sample/Sammlung é.xml")" \
+        "$(windows_path "$work/Zoë Жанр Ausgabe/$sample")"
     [[ "$(cat "$work/status")" == 0 && "$(cat "$work/out")" == $'Finished!\r' ]] ||
         fail "$sample: status $(cat "$work/status"), out '$(cat "$work/out")', err '$(cat "$work/err")'"
     [[ -n "$(ls "$work/linux-$sample")" ]] || fail "$sample: nothing written"
-    diff -r "$work/linux-$sample" "$work/Zoë Ausgabe/$sample" >&2 || fail "$sample: the files differ"
+    diff -r "$work/linux-$sample" "$work/Zoë Жанр Ausgabe/$sample" >&2 || fail "$sample: the files differ"
 done
 $found_sample || echo "sample exports not found: only the generic checks run"
 

@@ -1,5 +1,6 @@
 #include "local_file_system.h"
 #include "service_error.h"
+#include "service_failure.h"
 #include "temp_folder.h"
 #include "text.h"
 
@@ -13,6 +14,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::failureOf;
 using test::listFolder;
 using test::readFile;
 using test::TempFolder;
@@ -21,19 +23,6 @@ using test::writeFile;
 class LocalFileSystemTest : public ::testing::Test
 {
 protected:
-    // The message of the ServiceError that `action` throws, or a failure.
-    template <typename Action>
-    std::string failureOf(Action action)
-    {
-        try {
-            action();
-        } catch (const ServiceError& failure) {
-            return failure.what();
-        }
-        ADD_FAILURE() << "expected a ServiceError";
-        return {};
-    }
-
     TempFolder folder;
     LocalFileSystem fileSystem;
 };

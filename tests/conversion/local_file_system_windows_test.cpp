@@ -4,6 +4,7 @@
 
 #include "local_file_system.h"
 #include "service_error.h"
+#include "service_failure.h"
 #include "temp_folder.h"
 #include "text.h"
 #include "windows_text.h"
@@ -15,6 +16,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::failureOf;
 using test::listFolder;
 using test::TempFolder;
 using test::writeFile;
@@ -39,18 +41,6 @@ std::string readLongFile(const std::string& path)
 class LocalFileSystemTest : public ::testing::Test
 {
 protected:
-    template <typename Action>
-    std::string failureOf(Action action)
-    {
-        try {
-            action();
-        } catch (const ServiceError& failure) {
-            return failure.what();
-        }
-        ADD_FAILURE() << "expected a ServiceError";
-        return {};
-    }
-
     TempFolder folder;
     LocalFileSystem fileSystem;
 };
