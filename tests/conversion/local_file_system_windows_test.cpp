@@ -84,9 +84,14 @@ TEST_F(LocalFileSystemTest, SaveWritesNewFilesAndReplacesOlderOnesWholeKeepingTh
 
     const auto older = folder / "T_1A.dvdid.xml";
     writeFile(text::toPath(older), "an older and longer content");
+    // A second name for the older content: a save that wrote into the older file would show through it.
+    TempFolder elsewhere;
+    const auto alias = elsewhere / "alias";
+    ASSERT_NE(CreateHardLinkW(longPath(alias).c_str(), longPath(older).c_str(), nullptr), 0);
     ASSERT_NE(SetFileAttributesW(longPath(older).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), 0);
     fileSystem.SaveFile(older, "new");
     EXPECT_EQ(readLongFile(older), "new");
+    EXPECT_EQ(readLongFile(alias), "an older and longer content");
     const DWORD attributes = GetFileAttributesW(longPath(older).c_str());
     EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
