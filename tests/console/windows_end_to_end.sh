@@ -2,7 +2,8 @@
 # tarnwick-convert.exe under Wine, end to end: for both sample exports it must write byte for byte what
 # the Linux converter writes, with non-ASCII collection and export paths (Greek and Cyrillic too, which
 # the ANSI code page of `argv` cannot hold); its messages reach a
-# redirected standard error as UTF-8 (lines end in CRLF, as the C runtime's text mode writes them); a title that Windows refuses in a file name ends the run with a
+# redirected standard error as UTF-8 (lines end in CRLF, as the C runtime's text mode writes them) and
+# a console as the same characters; a title that Windows refuses in a file name ends the run with a
 # message naming the file.
 #   windows_end_to_end.sh WINE CONVERT_EXE LINUX_CONVERT SAMPLES_DIR
 set -uo pipefail
@@ -51,6 +52,13 @@ missing=$(windows_path "$work/Zoë fehlt")
 run_windows "$(windows_path "$work/c.xml")" "$missing"
 [[ "$(cat "$work/status")" == 1 ]] || fail "missing folder: status $(cat "$work/status")"
 grep -qF "\"$missing\"" "$work/err" || fail "missing folder: '$missing' not in '$(cat "$work/err")'"
+
+# On a console (a pseudo-terminal, which Wine turns into one) the message shows the text as it is;
+# bytes written past WriteConsoleW would come out in the console's code page, garbled.
+console_folder=$(windows_path "$work/Zoë Жанр")
+LANG=C.UTF-8 timeout 120 script -qec "'$wine' '$exe' '$(windows_path "$work/c.xml")' '$console_folder'" /dev/null \
+    >"$work/console" 2>&1
+grep -qF "Zoë Жанр" "$work/console" || fail "console: 'Zoë Жанр' not shown in: $(cat -v "$work/console")"
 
 # Windows refuses "|" in a file name: the run ends, naming the file, and writes nothing.
 mkdir -p "$work/refused"
