@@ -1,3 +1,4 @@
+// Linux only (fork and exec, setrlimit); on Windows windows_end_to_end.sh runs the converter.
 #include "conversion_run.h"
 #include "local_file_system.h"
 #include "program_runner.h"

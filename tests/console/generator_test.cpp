@@ -1,3 +1,5 @@
+// Linux only: the generator is a Linux benchmark tool, and this test reads windows-1252 through
+// libxml2's iconv, which the Windows build leaves out.
 #include "collection_reader.h"
 #include "generator.h"
 

@@ -1,3 +1,4 @@
+// Linux only for now: the cases are POSIX paths.
 #include "folder_path.h"
 #include "local_file_system.h"
 #include "recording_file_system.h"

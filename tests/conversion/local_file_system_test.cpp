@@ -1,3 +1,4 @@
+// Linux only (links, fork and setrlimit); the Windows form is local_file_system_windows_test.cpp.
 #include "local_file_system.h"
 #include "service_error.h"
 #include "service_failure.h"

@@ -1,3 +1,5 @@
+// Linux only: the faults need setrlimit and fork.
+//
 // File-system faults produced for real on the local disk. The tests may run as root, for whom
 // permissions stop nothing, so the faults come from things in the way, names the system refuses,
 // and a file size limit in a child process that stands for a full disk.

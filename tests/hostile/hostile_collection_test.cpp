@@ -1,3 +1,5 @@
+// Linux only: a loopback socket and fork make the faults.
+//
 // Collection files made to break the reader: each one is either refused with "Invalid collection
 // file!" before any disc-ID file is written, or converted correctly. None may crash, hang, reach
 // outside the file or the export folder, or let memory run away.

@@ -1,3 +1,5 @@
+// Linux only: a named pipe, fork and /proc make the measurement.
+//
 // A collection file of 1 GB, streamed through a named pipe so that it never touches the disk. The
 // run must finish with every disc-ID file, and its memory must not grow with the size of the file.
 //

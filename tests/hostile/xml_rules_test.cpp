@@ -55,6 +55,17 @@ std::string manyTitles(int count)
     return body;
 }
 
+// The Windows build's libxml2 has no iconv: an encoding beyond its own and the reader's (UTF-8, UTF-16,
+// ISO-8859-1, windows-1252) is refused there as unsupported, before the first title.
+std::string encodingRefusal(const std::string& encoding)
+{
+#ifdef _WIN32
+    return "Unsupported encoding " + encoding;
+#else
+    return "bytes that are not valid " + encoding;
+#endif
+}
+
 // "]]>" in character data, placed so that the 256 KiB mark of the file falls between its characters.
 std::string sequenceAcrossTheQuarterMebibyte(std::size_t offsetInSequence)
 {
@@ -102,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"OverlongInAnIdentifierCdata", cdataIdentifier("0123456789ABCDE\xC1\x99"),
                     "not valid UTF-8"},
         RefusedCase{"UndefinedWindows1250ByteHalfWay", manyTitlesWith("windows-1250", "\x81"),
-                    "bytes that are not valid windows-1250"},
+                    encodingRefusal("windows-1250")},
         RefusedCase{"BadShiftJisByteHalfWay", manyTitlesWith("Shift_JIS", "\x81\x20"),
-                    "bytes that are not valid Shift_JIS"},
+                    encodingRefusal("Shift_JIS")},
         RefusedCase{"LoneUtf16HighSurrogateHalfWay",
                     utf16le("<Collection>" + manyTitles(2000)) + std::string("\x00\xD8", 2) +
                         utf16le(manyTitles(2000) + "</Collection>").substr(2),
@@ -157,23 +168,51 @@ TEST_P(XmlRulesConvert, TheTextsAsTheRulesGiveThem)
     EXPECT_NE(content.find(GetParam().nameAndId), std::string::npos) << content;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlRulesConvert,
-    ::testing::Values(ConvertedCase{"CarriageReturnLineFeedInCdataIsALineFeed", cdataTitle("A\r\nB"),
-                                    "A\nB_1A.dvdid.xml", "A\nB_1A.dvdid.xml",
-                                    "<Name>A\nB</Name>\r\n  <ID>01234567|89ABCDEF</ID>"},
-                      ConvertedCase{"LoneCarriageReturnInCdataIsALineFeed", cdataTitle("A\rB"),
-                                    "A\nB_1A.dvdid.xml", "A\nB_1A.dvdid.xml", "<Name>A\nB</Name>"},
-                      ConvertedCase{"IdentifierOfSixteenCharactersWithALineBreak",
-                                    cdataIdentifier("0123456\r\n89ABCDEF"), "T_1A.dvdid.xml",
-                                    "T_1A.dvdid.xml", "<ID>0123456\n|89ABCDEF</ID>"},
-                      ConvertedCase{"IdentifierOfFifteenCharactersWithALineBreak",
-                                    cdataIdentifier("012345\r\n89ABCDEF"), "", "", ""},
-                      ConvertedCase{"CommentOverTenMillionCharacters",
-                                    "<Collection><!--" + kTenMillion + "--><DVD><Title>T</Title>" + kDisc +
-                                        "</DVD></Collection>",
-                                    "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<Name>T</Name>"}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+// Windows refuses a line feed in a file name, so there the save of such a title fails and names the
+// file: its name still shows the line feed that each carriage return became.
+#ifdef _WIN32
+class XmlRulesLineEndsInTitles : public ConversionFixture
+{};
+
+TEST_F(XmlRulesLineEndsInTitles, BecomeLineFeedsThatWindowsRefusesInAFileName)
+{
+    for (const char* title : {"A\r\nB", "A\rB"}) {
+        startAfresh();
+        writeCollectionFile(cdataTitle(title));
+        EXPECT_EQ(run(), RunEnd::Failed);
+        ASSERT_EQ(window.messages.size(), 1U);
+        EXPECT_TRUE(window.messages[0].starts_with("Could not write " +
+                                                   text::quoted(exportPath("A\nB_1A.dvdid.xml"))))
+            << window.messages[0];
+        EXPECT_EQ(exported(), "");
+    }
+}
+#endif
+
+std::vector<ConvertedCase> convertedCases()
+{
+    std::vector<ConvertedCase> cases;
+#ifndef _WIN32
+    cases.push_back({"CarriageReturnLineFeedInCdataIsALineFeed", cdataTitle("A\r\nB"), "A\nB_1A.dvdid.xml",
+                     "A\nB_1A.dvdid.xml", "<Name>A\nB</Name>\r\n  <ID>01234567|89ABCDEF</ID>"});
+    cases.push_back({"LoneCarriageReturnInCdataIsALineFeed", cdataTitle("A\rB"), "A\nB_1A.dvdid.xml",
+                     "A\nB_1A.dvdid.xml", "<Name>A\nB</Name>"});
+#endif
+    const ConvertedCase everywhere[] = {
+        ConvertedCase{"IdentifierOfSixteenCharactersWithALineBreak", cdataIdentifier("0123456\r\n89ABCDEF"),
+                      "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<ID>0123456\n|89ABCDEF</ID>"},
+        ConvertedCase{"IdentifierOfFifteenCharactersWithALineBreak", cdataIdentifier("012345\r\n89ABCDEF"),
+                      "", "", ""},
+        ConvertedCase{"CommentOverTenMillionCharacters",
+                      "<Collection><!--" + kTenMillion + "--><DVD><Title>T</Title>" + kDisc +
+                          "</DVD></Collection>",
+                      "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<Name>T</Name>"}};
+    cases.insert(cases.end(), std::begin(everywhere), std::end(everywhere));
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlRulesConvert, ::testing::ValuesIn(convertedCases()),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
 } // namespace tarnwick::test
