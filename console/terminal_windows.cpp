@@ -1,6 +1,7 @@
 #include "terminal.h"
 #include "windows_text.h"
 
+#include <algorithm>
 #include <iostream>
 #include <streambuf>
 #include <windows.h>

@@ -3,6 +3,7 @@
 #include "text.h"
 #include "windows_text.h"
 
+#include <algorithm>
 #include <random>
 #include <windows.h>
 
@@ -61,6 +62,8 @@ DWORD writeAndClose(HANDLE file, std::string_view bytes)
         DWORD written = 0;
         if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0)
             error = GetLastError();
+        else if (written == 0) // would loop for ever
+            error = ERROR_WRITE_FAULT;
         else
             bytes.remove_prefix(written);
     }
