@@ -8,6 +8,8 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 using namespace tarnwick;
 using namespace tarnwick::console;
@@ -31,8 +33,10 @@ int main(int argc, char** argv)
     }
 
     try {
-        ConsoleWindow window({commandLine.collectionPath, commandLine.exportFolder, commandLine.createFolder,
-                              standardErrorIsTerminal()},
+        ConsoleWindow window({.collectionPath = commandLine.collectionPath,
+                              .exportFolder = commandLine.exportFolder,
+                              .createMissingFolder = commandLine.createFolder,
+                              .showProgress = standardErrorIsTerminal()},
                              std::cout, std::cerr);
         LocalFileSystem fileSystem;
         return static_cast<int>(exitStatusFor(runConversion(window, fileSystem)));

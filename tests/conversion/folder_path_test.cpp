@@ -105,7 +105,7 @@ TEST(CreateFolderPath, CreatesNestedFoldersOnDisk)
 {
     TempFolder root;
     LocalFileSystem fileSystem;
-    const auto path = root / "new/deeper/deepest/";
+    const auto path = root.pathOf("new/deeper/deepest/");
     CreateFolderPath(fileSystem, path);
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "new" / "deeper" / "deepest"));
     CreateFolderPath(fileSystem, path); // everything exists now: nothing to do, nothing fails
@@ -118,11 +118,11 @@ TEST(CreateFolderPath, AFileInTheWayFailsWithItsPathAndKeepsEarlierLevels)
     std::filesystem::create_directory(root.path() / "made");
     test::writeFile(root.path() / "made" / "blocker", "not a folder");
     try {
-        CreateFolderPath(fileSystem, root / "made/blocker/inner");
+        CreateFolderPath(fileSystem, root.pathOf("made/blocker/inner"));
         FAIL() << "expected a failure";
     } catch (const ServiceError& failure) {
         const std::string message = failure.what();
-        EXPECT_NE(message.find(text::quoted(root / "made/blocker")), std::string::npos) << message;
+        EXPECT_NE(message.find(text::quoted(root.pathOf("made/blocker"))), std::string::npos) << message;
         EXPECT_NE(message.find("File exists"), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "made"));

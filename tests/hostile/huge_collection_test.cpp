@@ -4,7 +4,7 @@
 // The test takes a few seconds in an optimised or debug build; under AddressSanitizer the allocator's
 // quarantine hides the growth it measures, so sanitized builds skip it (TARNWICK_SKIP_HEAVY_TESTS).
 
-#include "collection_reader.h"
+#include "child_process.h"
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
 #include "window_services.h"
@@ -12,11 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -165,15 +163,6 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
               discIdDocument(lastName, formatDiscId(discIdOf(last))));
 }
 
-// Virtual memory of this process now, from the kernel's own account.
-std::size_t addressSpaceBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // Titles that do not fit in memory end the run with a message, never with a crash: the reader's
 // allocations fail inside the parser's callbacks, where no exception may pass.
 TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
@@ -186,32 +175,32 @@ TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
     constexpr int kTitles = 64;                          // half a gigabyte of kept titles
     constexpr std::size_t kHeadroom = 192 * 1024 * 1024;
 
-    const auto output = outputOfChild([&] {
-        std::signal(SIGPIPE, SIG_IGN);
-        LeanWindow lean;
-        lean.profilerXml = text::fromPath(pipe);
-        lean.exportFolder = text::fromPath(exportFolder) + "/";
-        const std::string title(kTitleBytes, 'T');
-        std::thread writer([&] {
-            const int fd = ::open(pipe.c_str(), O_WRONLY);
-            const auto put = [&](std::string_view bytes) {
-                return fd >= 0 &&
-                       ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-            };
-            bool open = put("<Collection>");
-            for (int i = 0; open && i < kTitles; ++i)
-                open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
-            put("</Collection>");
-            if (fd >= 0)
-                ::close(fd);
-        });
-        const rlimit limit{addressSpaceBytes() + kHeadroom, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_AS, &limit);
-        const auto end = runConversion(lean, fileSystem);
-        ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
-        writer.join();
-        return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
-    });
+    const auto output = outputOfChild(
+        [&] {
+            std::signal(SIGPIPE, SIG_IGN);
+            LeanWindow lean;
+            lean.profilerXml = text::fromPath(pipe);
+            lean.exportFolder = text::fromPath(exportFolder) + "/";
+            const std::string title(kTitleBytes, 'T');
+            std::thread writer([&] {
+                const int fd = ::open(pipe.c_str(), O_WRONLY);
+                const auto put = [&](std::string_view bytes) {
+                    return fd >= 0 &&
+                           ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+                };
+                bool open = put("<Collection>");
+                for (int i = 0; open && i < kTitles; ++i)
+                    open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
+                put("</Collection>");
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            const auto end = runConversion(lean, fileSystem);
+            ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+            writer.join();
+            return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
+        },
+        {.addressSpaceHeadroom = kHeadroom});
 
     // Either the reader's own allocation fails first, or one inside the parser, which the parser
     // reports as an error of the file.
