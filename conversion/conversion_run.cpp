@@ -8,10 +8,10 @@
 #include "text.h"
 #include "window_services.h"
 
+#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
-#include <stdexcept>
 
 namespace tarnwick {
 

@@ -11,7 +11,6 @@
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace tarnwick::test {
