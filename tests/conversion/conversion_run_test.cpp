@@ -82,61 +82,62 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
         const char* what;
         std::string exportText;
         std::string collectionText;
-        std::vector<MessageAnswer> answers;
+        std::vector<MessageAnswer> answers{};
         RunEnd end;
         Calls messages;
         std::string exportTextAfter;
-        Calls captions;
     };
     const Case cases[] = {
-        {.what = "empty export text",
-         .exportText = "",
-         .collectionText = "ignored",
-         .answers = {},
-         .end = RunEnd::Refused,
-         .messages = {"Please enter an export path!"},
-         .exportTextAfter = "",
-         .captions = {}},
-        {.what = "answer No",
-         .exportText = missing,
-         .collectionText = root.pathOf("collection.xml"),
-         .answers = {MessageAnswer::No},
-         .end = RunEnd::Declined,
-         .messages = {"Export folder does not exist. Create it?"},
-         .exportTextAfter = missing,
-         .captions = {}},
-        {.what = "blanks are no empty text",
-         .exportText = "   ",
-         .collectionText = root.pathOf("collection.xml"),
-         .answers = {MessageAnswer::No},
-         .end = RunEnd::Declined,
-         .messages = {"Export folder does not exist. Create it?"},
-         .exportTextAfter = "   ",
-         .captions = {}},
-        {.what = "no collection file",
-         .exportText = folder,
-         .collectionText = root.pathOf("absent.xml"),
-         .answers = {},
-         .end = RunEnd::Refused,
-         .messages = {"Please enter path to the Profiler XML!"},
-         .exportTextAfter = folder + "/",
-         .captions = {}},
-        {.what = "collection path is a folder",
-         .exportText = folder + "/",
-         .collectionText = root.withSeparator(),
-         .answers = {},
-         .end = RunEnd::Refused,
-         .messages = {"Please enter path to the Profiler XML!"},
-         .exportTextAfter = folder + "/",
-         .captions = {}},
-        {.what = "empty collection path",
-         .exportText = folder,
-         .collectionText = "",
-         .answers = {},
-         .end = RunEnd::Refused,
-         .messages = {"Please enter path to the Profiler XML!"},
-         .exportTextAfter = folder + "/",
-         .captions = {}},
+        {
+            .what = "empty export text",
+            .exportText = "",
+            .collectionText = "ignored",
+            .end = RunEnd::Refused,
+            .messages = {"Please enter an export path!"},
+            .exportTextAfter = "",
+        },
+        {
+            .what = "answer No",
+            .exportText = missing,
+            .collectionText = root.pathOf("collection.xml"),
+            .answers = {MessageAnswer::No},
+            .end = RunEnd::Declined,
+            .messages = {"Export folder does not exist. Create it?"},
+            .exportTextAfter = missing,
+        },
+        {
+            .what = "blanks are no empty text",
+            .exportText = "   ",
+            .collectionText = root.pathOf("collection.xml"),
+            .answers = {MessageAnswer::No},
+            .end = RunEnd::Declined,
+            .messages = {"Export folder does not exist. Create it?"},
+            .exportTextAfter = "   ",
+        },
+        {
+            .what = "no collection file",
+            .exportText = folder,
+            .collectionText = root.pathOf("absent.xml"),
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + "/",
+        },
+        {
+            .what = "collection path is a folder",
+            .exportText = folder + "/",
+            .collectionText = root.withSeparator(),
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + "/",
+        },
+        {
+            .what = "empty collection path",
+            .exportText = folder,
+            .collectionText = "",
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + "/",
+        },
     };
     for (const auto& c : cases) {
         ScriptedWindow fresh;
@@ -146,7 +147,7 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
         EXPECT_EQ(runConversion(fresh, fileSystem), c.end) << c.what;
         EXPECT_EQ(fresh.messages, c.messages) << c.what;
         EXPECT_EQ(fresh.exportFolder, c.exportTextAfter) << c.what;
-        EXPECT_EQ(fresh.captions, c.captions) << c.what;
+        EXPECT_EQ(fresh.captions, Calls{}) << c.what << ": an early end sets no caption";
         EXPECT_EQ(exported(), "") << c.what;
     }
     EXPECT_FALSE(fs::exists(root.path() / "new"));
