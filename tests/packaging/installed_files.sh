@@ -46,8 +46,6 @@ for page in tarnwick tarnwick-convert; do
     [[ -z $warnings ]] || fail "$page.1: man warns: $warnings"
     [[ $(MANWIDTH=80 man -l "$manual" 2>/dev/null) == *"$page - "* ]] || fail "$page.1 has no NAME line for $page"
     # lexgrog reads the NAME section as mandb and apropos do.
-    if command -v lexgrog >/dev/null; then
-        lexgrog "$manual" | grep -qF "\"$page - " || fail "$page.1: lexgrog finds no whatis entry: $(lexgrog "$manual")"
-    fi
+    lexgrog "$manual" | grep -qF "\"$page - " || fail "$page.1: lexgrog finds no whatis entry: $(lexgrog "$manual" 2>&1)"
 done
 echo "installed_files: programs, desktop entry, metadata, icons and manual pages are in place and valid"
