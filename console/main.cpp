@@ -1,5 +1,6 @@
 // tarnwick-convert: the conversion run of the window program, driven from the command line.
 
+#include "checked_output.h"
 #include "command_line.h"
 #include "console_window.h"
 #include "conversion_run.h"
@@ -14,7 +15,9 @@
 using namespace tarnwick;
 using namespace tarnwick::console;
 
-int main(int argc, char** argv)
+namespace {
+
+int convert(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto commandLine = parseCommandLine(arguments);
@@ -45,4 +48,12 @@ int main(int argc, char** argv)
         std::cerr << "tarnwick-convert: " << error.what() << '\n';
         return static_cast<int>(ExitStatus::Failed);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CheckedStandardStreams standardStreams;
+    return standardStreams.finish(convert(argc, argv));
 }
