@@ -77,6 +77,23 @@ std::size_t writeHugeCollection(const fs::path& pipe)
 
 // A window that keeps only what the test checks, so that the window's own records do not count as
 // growth of the run.
+// The local file system, except that the named pipe the test streams through counts as the collection
+// file: a run refuses pipes at its check, and these tests are about what comes after it.
+class PipeAsCollectionFileSystem final : public FileSystem
+{
+public:
+    explicit PipeAsCollectionFileSystem(std::string pipe) : pipe_(std::move(pipe)) {}
+
+    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
+    bool FileExists(const std::string& path) override { return path == pipe_ || local_.FileExists(path); }
+    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
+    void SaveFile(const std::string& path, std::string_view bytes) override { local_.SaveFile(path, bytes); }
+
+private:
+    std::string pipe_;
+    LocalFileSystem local_;
+};
+
 class LeanWindow : public WindowServices
 {
 public:
@@ -125,7 +142,8 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
         std::size_t titles = 0;
         std::thread writer([&] { titles = writeHugeCollection(pipe); });
         const auto before = peakResidentKilobytes();
-        runConversion(lean, fileSystem);
+        PipeAsCollectionFileSystem pipes(lean.profilerXml);
+        runConversion(lean, pipes);
         const auto growth = peakResidentKilobytes() - before;
         // Lets a writer go that still waits for a reader because the run never opened the pipe.
         ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
@@ -195,7 +213,8 @@ TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
                 if (fd >= 0)
                     ::close(fd);
             });
-            const auto end = runConversion(lean, fileSystem);
+            PipeAsCollectionFileSystem pipes(lean.profilerXml);
+            const auto end = runConversion(lean, pipes);
             ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
             writer.join();
             return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
