@@ -7,7 +7,7 @@
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    tarnwick::window::configureApplication(application);
+    tarnwick::window::configureApplication();
 
     tarnwick::window::frmMain window;
 

@@ -8,18 +8,16 @@
 #include "text.h"
 #include "window_services.h"
 
-#include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
-#include <stdexcept>
 
 namespace tarnwick {
 
 namespace {
 
 constexpr auto kMaxDiscNumber = std::numeric_limits<DiscNumber>::max();
-constexpr auto kMaxTitleCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 // Settles the export folder; returns how the run ends here, or nothing when it goes on.
 std::optional<RunEnd> settleExportFolder(WindowServices& window, FileSystem& fileSystem)
@@ -78,9 +76,6 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     }
 
     const auto& titles = read.collection->titles;
-    if (titles.size() > kMaxTitleCount)
-        throw ServiceError("The collection " + text::quoted(collectionPath) + " holds more than " +
-                           std::to_string(kMaxTitleCount) + " titles");
     const auto total = std::to_string(titles.size());
     std::size_t done = 0;
     for (const auto& title : titles) {

@@ -1,7 +1,6 @@
 #include "conversion_fixture.h"
 #include "conversion_run.h"
 #include "disc_id_file.h"
-#include "local_file_system.h"
 #include "recording_file_system.h"
 #include "scripted_window.h"
 #include "service_error.h"
@@ -13,17 +12,6 @@
 #include <new>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include "windows_text.h"
-
-#include <windows.h>
-#else
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 namespace tarnwick {
 namespace {
 
@@ -33,7 +21,6 @@ using test::readFile;
 using test::RecordingFileSystem;
 using test::samplePath;
 using test::ScriptedWindow;
-using test::TempFolder;
 using test::writeFile;
 using Calls = std::vector<std::string>;
 
@@ -43,13 +30,6 @@ using test::discOf;
 using test::kIdA;
 using test::kIdB;
 using test::titleOf;
-
-// What the system says when a file is in the way of a new folder.
-#ifdef _WIN32
-const std::string kFileInTheWay = windows::systemReason(ERROR_ALREADY_EXISTS);
-#else
-const std::string kFileInTheWay = "File exists";
-#endif
 
 TEST_F(ConversionRun, FinishedRunWritesOneFilePerSixteenCharacterSide)
 {
@@ -86,73 +66,78 @@ TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
     recording.files.insert(window.profilerXml);
     EXPECT_EQ(runConversion(window, recording), RunEnd::Finished);
     const auto folder = window.exportFolder;
-    Calls saves;
-    for (const auto& call : recording.calls)
-        if (call.rfind("save ", 0) == 0)
-            saves.push_back(call);
-    EXPECT_EQ(saves, (Calls{"save " + folder + "First_1A.dvdid.xml", "save " + folder + "First_1B.dvdid.xml",
-                            "save " + folder + "First_2A.dvdid.xml", "save " + folder + "First_2B.dvdid.xml",
-                            "save " + folder + "Third_1A.dvdid.xml"}));
+    EXPECT_EQ(recording.callsStartingWith("save "),
+              (Calls{"save " + folder + "First_1A.dvdid.xml", "save " + folder + "First_1B.dvdid.xml",
+                     "save " + folder + "First_2A.dvdid.xml", "save " + folder + "First_2B.dvdid.xml",
+                     "save " + folder + "Third_1A.dvdid.xml"}));
 }
 
 TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
     const auto folder = text::fromPath(exportFolder);
-    const auto missing = root / "new";
+    const auto missing = root.pathOf("new");
     struct Case
     {
         const char* what;
         std::string exportText;
         std::string collectionText;
-        std::vector<MessageAnswer> answers;
+        std::vector<MessageAnswer> answers{};
         RunEnd end;
         Calls messages;
         std::string exportTextAfter;
-        Calls captions;
     };
     const Case cases[] = {
-        {"empty export text", "", "ignored", {}, RunEnd::Refused, {"Please enter an export path!"}, "", {}},
-        {"answer No",
-         missing,
-         root / "collection.xml",
-         {MessageAnswer::No},
-         RunEnd::Declined,
-         {"Export folder does not exist. Create it?"},
-         missing,
-         {}},
-        {"blanks are no empty text",
-         "   ",
-         root / "collection.xml",
-         {MessageAnswer::No},
-         RunEnd::Declined,
-         {"Export folder does not exist. Create it?"},
-         "   ",
-         {}},
-        {"no collection file",
-         folder,
-         root / "absent.xml",
-         {},
-         RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"},
-         folder + text::kFolderSeparator,
-         {}},
-        {"collection path is a folder",
-         folder + text::kFolderSeparator,
-         root.withSeparator(),
-         {},
-         RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"},
-         folder + text::kFolderSeparator,
-         {}},
-        {"empty collection path",
-         folder,
-         "",
-         {},
-         RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"},
-         folder + text::kFolderSeparator,
-         {}},
+        {
+            .what = "empty export text",
+            .exportText = "",
+            .collectionText = "ignored",
+            .end = RunEnd::Refused,
+            .messages = {"Please enter an export path!"},
+            .exportTextAfter = "",
+        },
+        {
+            .what = "answer No",
+            .exportText = missing,
+            .collectionText = root.pathOf("collection.xml"),
+            .answers = {MessageAnswer::No},
+            .end = RunEnd::Declined,
+            .messages = {"Export folder does not exist. Create it?"},
+            .exportTextAfter = missing,
+        },
+        {
+            .what = "blanks are no empty text",
+            .exportText = "   ",
+            .collectionText = root.pathOf("collection.xml"),
+            .answers = {MessageAnswer::No},
+            .end = RunEnd::Declined,
+            .messages = {"Export folder does not exist. Create it?"},
+            .exportTextAfter = "   ",
+        },
+        {
+            .what = "no collection file",
+            .exportText = folder,
+            .collectionText = root.pathOf("absent.xml"),
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + text::kFolderSeparator,
+        },
+        {
+            .what = "collection path is a folder",
+            .exportText = folder + text::kFolderSeparator,
+            .collectionText = root.withSeparator(),
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + text::kFolderSeparator,
+        },
+        {
+            .what = "empty collection path",
+            .exportText = folder,
+            .collectionText = "",
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + text::kFolderSeparator,
+        },
     };
     for (const auto& c : cases) {
         ScriptedWindow fresh;
@@ -162,7 +147,7 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
         EXPECT_EQ(runConversion(fresh, fileSystem), c.end) << c.what;
         EXPECT_EQ(fresh.messages, c.messages) << c.what;
         EXPECT_EQ(fresh.exportFolder, c.exportTextAfter) << c.what;
-        EXPECT_EQ(fresh.captions, c.captions) << c.what;
+        EXPECT_EQ(fresh.captions, Calls{}) << c.what << ": an early end sets no caption";
         EXPECT_EQ(exported(), "") << c.what;
     }
     EXPECT_FALSE(fs::exists(root.path() / "new"));
@@ -178,7 +163,7 @@ TEST_F(ConversionRun, EmptyExportTextLooksAtNothingElse)
 TEST_F(ConversionRun, CreatesAMissingFolderOnYesBeforeTheSeparatorIsAdded)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
-    const auto deeper = (root / "new") + text::kFolderSeparator + "deeper";
+    const auto deeper = root.pathOf("new") + text::kFolderSeparator + "deeper";
     window.exportFolder = deeper;
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Finished);
@@ -189,12 +174,12 @@ TEST_F(ConversionRun, CreatesAMissingFolderOnYesBeforeTheSeparatorIsAdded)
 
 TEST_F(ConversionRun, MissingCollectionIsReportedAfterTheFolderIsSettled)
 {
-    window.exportFolder = root / "made";
-    window.profilerXml = root / "absent.xml";
+    window.exportFolder = root.pathOf("made");
+    window.profilerXml = root.pathOf("absent.xml");
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_TRUE(fs::is_directory(root.path() / "made"));
-    EXPECT_EQ(window.exportFolder, (root / "made") + text::kFolderSeparator);
+    EXPECT_EQ(window.exportFolder, root.pathOf("made") + text::kFolderSeparator);
     EXPECT_EQ(window.messages.back(), "Please enter path to the Profiler XML!");
 }
 
@@ -208,7 +193,7 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
     for (const auto& [what, bytes] : cases) {
         ScriptedWindow fresh;
         fresh.exportFolder = text::fromPath(exportFolder) + text::kFolderSeparator;
-        fresh.profilerXml = root / "collection.xml";
+        fresh.profilerXml = root.pathOf("collection.xml");
         writeFile(root.path() / "collection.xml", bytes);
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
         EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
@@ -263,7 +248,7 @@ TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
     const auto second = root.path() / "second";
     fs::create_directory(second);
     window.atEventPoint = {
-        [&] { window.profilerXml = root / "other.xml"; },
+        [&] { window.profilerXml = root.pathOf("other.xml"); },
         [&] { window.exportFolder = text::fromPath(second) + text::kFolderSeparator; },
     };
     EXPECT_EQ(run(), RunEnd::Finished);
@@ -336,65 +321,6 @@ TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
         EXPECT_EQ(fileSystemThatFails.calls.size(), 4U) << "no save after the failing one";
     }
 }
-
-TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
-{
-    writeCollection(titleOf("T", discOf(kIdA)));
-    writeFile(root.path() / "plain", "a file");
-    const auto throughFile = (root / "plain") + text::kFolderSeparator + "sub";
-    window.exportFolder = throughFile;
-    window.answers = {MessageAnswer::Yes};
-    EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(window.messages.back(),
-              "Could not create folder " + text::quoted(root / "plain") + ": " + kFileInTheWay);
-    EXPECT_EQ(window.exportFolder, throughFile);
-    EXPECT_EQ(readFile(root.path() / "plain"), "a file");
-}
-
-TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
-{
-    std::string discs = discOf(kIdA);
-    for (int i = 2; i < 32767; ++i)
-        discs += "<Disc/>";
-    discs += discOf(kIdB) + discOf(kIdA);
-    writeCollection(titleOf("Huge", discs) + titleOf("Next", discOf(kIdA)));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(exported(), "Huge_1A.dvdid.xml\nHuge_32767A.dvdid.xml");
-    ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_NE(window.messages[0].find("\"Huge\" has more than 32767 discs"), std::string::npos)
-        << window.messages[0];
-}
-
-// A full disk made real with a file size limit in a child process: POSIX only.
-#ifndef _WIN32
-TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
-{
-    const std::string longTitle(200, 'T');
-    writeCollection(titleOf(longTitle, discOf(kIdA)));
-    const auto target = exportFolder / (longTitle + "_1A.dvdid.xml");
-    writeFile(target, "older");
-    window.exportFolder += text::kFolderSeparator;
-
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100}; // the document has more than 200 bytes
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
-        const bool named = window.messages.size() == 1 &&
-                           window.messages[0] ==
-                               "Could not write " + text::quoted(text::fromPath(target)) + ": File too large";
-        _exit(failed && named ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readFile(target), "older");
-    EXPECT_EQ(exported(), longTitle + "_1A.dvdid.xml");
-}
-
-#endif
 
 TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)
 {

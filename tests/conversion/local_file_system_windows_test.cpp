@@ -57,16 +57,16 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFoldersAndDevices)
     };
     const Case cases[] = {
         {"", false, false},
-        {folder / "file.xml", false, true},
-        {folder / "file.xml\\", false, false},
-        {folder / "file.xml/", false, false},
-        {folder / "sub", true, false},
-        {folder / "sub\\", true, false},
-        {folder / "sub/", true, false},
-        {folder / "sub/../file.xml", false, true},
-        {folder / "missing", false, false},
-        {folder / "file.xml\\inner", false, false},
-        {folder / "NUL", false, false},
+        {folder.pathOf("file.xml"), false, true},
+        {folder.pathOf("file.xml\\"), false, false},
+        {folder.pathOf("file.xml/"), false, false},
+        {folder.pathOf("sub"), true, false},
+        {folder.pathOf("sub\\"), true, false},
+        {folder.pathOf("sub/"), true, false},
+        {folder.pathOf("sub/../file.xml"), false, true},
+        {folder.pathOf("missing"), false, false},
+        {folder.pathOf("file.xml\\inner"), false, false},
+        {folder.pathOf("NUL"), false, false},
         {"NUL", false, false},
         {"CON", false, false},
     };
@@ -78,15 +78,15 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFoldersAndDevices)
 
 TEST_F(LocalFileSystemTest, SaveWritesNewFilesAndReplacesOlderOnesWholeKeepingTheirAttributes)
 {
-    const auto fresh = folder / "Zo\xC3\xAB_1A.dvdid.xml";
+    const auto fresh = folder.pathOf("Zo\xC3\xAB_1A.dvdid.xml");
     fileSystem.SaveFile(fresh, "new file");
     EXPECT_EQ(readLongFile(fresh), "new file");
 
-    const auto older = folder / "T_1A.dvdid.xml";
+    const auto older = folder.pathOf("T_1A.dvdid.xml");
     writeFile(text::toPath(older), "an older and longer content");
     // A second name for the older content: a save that wrote into the older file would show through it.
     TempFolder elsewhere;
-    const auto alias = elsewhere / "alias";
+    const auto alias = elsewhere.pathOf("alias");
     ASSERT_NE(CreateHardLinkW(longPath(alias).c_str(), longPath(older).c_str(), nullptr), 0);
     ASSERT_NE(SetFileAttributesW(longPath(older).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), 0);
     fileSystem.SaveFile(older, "new");
@@ -125,19 +125,19 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheSystemsReasonAndLeaveNoTrac
         DWORD reason;
     };
     const Case cases[] = {
-        {folder / "plain\\T_1A.dvdid.xml", ERROR_PATH_NOT_FOUND},
-        {folder / "missing\\T_1A.dvdid.xml", ERROR_PATH_NOT_FOUND},
-        {folder / "T_1A.dvdid.xml", ERROR_ALREADY_EXISTS}, // a folder in the way
+        {folder.pathOf("plain\\T_1A.dvdid.xml"), ERROR_PATH_NOT_FOUND},
+        {folder.pathOf("missing\\T_1A.dvdid.xml"), ERROR_PATH_NOT_FOUND},
+        {folder.pathOf("T_1A.dvdid.xml"), ERROR_ALREADY_EXISTS}, // a folder in the way
         // Characters that Windows refuses in a file name.
-        {folder / "A|B_1A.dvdid.xml", ERROR_INVALID_NAME},
-        {folder / "A\tB_1A.dvdid.xml", ERROR_INVALID_NAME},
-        {folder / std::string("plain\0x", 7), ERROR_INVALID_NAME},
+        {folder.pathOf("A|B_1A.dvdid.xml"), ERROR_INVALID_NAME},
+        {folder.pathOf("A\tB_1A.dvdid.xml"), ERROR_INVALID_NAME},
+        {folder.pathOf(std::string("plain\0x", 7)), ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
         const auto message = failureOf([&] { fileSystem.SaveFile(c.path, "bytes"); });
         EXPECT_EQ(message, "Could not write " + text::quoted(c.path) + ": " + systemReason(c.reason));
     }
-    EXPECT_EQ(readLongFile(folder / "plain"), "a file");
+    EXPECT_EQ(readLongFile(folder.pathOf("plain")), "a file");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml\nplain");
     EXPECT_TRUE(fs::is_empty(folder.path() / "T_1A.dvdid.xml"));
 }
@@ -145,15 +145,15 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheSystemsReasonAndLeaveNoTrac
 TEST_F(LocalFileSystemTest, CreateFolderFailsWithThePathAndTheSystemsReason)
 {
     writeFile(folder.path() / "plain", "a file");
-    EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder / "plain"); }),
-              "Could not create folder " + text::quoted(folder / "plain") + ": " +
+    EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder.pathOf("plain")); }),
+              "Could not create folder " + text::quoted(folder.pathOf("plain")) + ": " +
                   systemReason(ERROR_ALREADY_EXISTS));
-    EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder / "a\\b"); }),
-              "Could not create folder " + text::quoted(folder / "a\\b") + ": " +
+    EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder.pathOf("a\\b")); }),
+              "Could not create folder " + text::quoted(folder.pathOf("a\\b")) + ": " +
                   systemReason(ERROR_PATH_NOT_FOUND));
-    fileSystem.CreateFolder(folder / "new");
-    fileSystem.CreateFolder(folder / "new"); // an existing folder is no failure
-    EXPECT_TRUE(fileSystem.FolderExists(folder / "new"));
+    fileSystem.CreateFolder(folder.pathOf("new"));
+    fileSystem.CreateFolder(folder.pathOf("new")); // an existing folder is no failure
+    EXPECT_TRUE(fileSystem.FolderExists(folder.pathOf("new")));
 }
 
 TEST(SystemReason, IsOneCleanLineOfTheSystemsOwnText)

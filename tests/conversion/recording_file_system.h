@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick::test {
@@ -38,6 +39,16 @@ public:
         folders.insert(path);
     }
     void SaveFile(const std::string& path, std::string_view) override { calls.push_back("save " + path); }
+
+    // Calls of one kind only, such as all lines that start with "save ".
+    std::vector<std::string> callsStartingWith(std::string_view prefix) const
+    {
+        std::vector<std::string> matching;
+        for (const auto& call : calls)
+            if (call.starts_with(prefix))
+                matching.push_back(call);
+        return matching;
+    }
 };
 
 } // namespace tarnwick::test
