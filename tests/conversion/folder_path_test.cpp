@@ -1,4 +1,3 @@
-// Linux only for now: the cases are POSIX paths.
 #include "folder_path.h"
 #include "local_file_system.h"
 #include "recording_file_system.h"
@@ -8,11 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "windows_text.h"
+
+#include <windows.h>
+#endif
+
 namespace tarnwick {
 namespace {
 
 using test::RecordingFileSystem;
 using test::TempFolder;
+
+// What the system says when a file is in the way of a new folder.
+#ifdef _WIN32
+const std::string kFileInTheWay = windows::systemReason(ERROR_ALREADY_EXISTS);
+#else
+const std::string kFileInTheWay = "File exists";
+#endif
 
 struct PrefixCase
 {
@@ -182,11 +194,24 @@ TEST(CreateFolderPath, AFileInTheWayFailsWithItsPathAndKeepsEarlierLevels)
     } catch (const ServiceError& failure) {
         const std::string message = failure.what();
         EXPECT_NE(message.find(text::quoted(root.pathOf("made/blocker"))), std::string::npos) << message;
-        EXPECT_NE(message.find("File exists"), std::string::npos) << message;
+        EXPECT_NE(message.find(kFileInTheWay), std::string::npos) << message;
     }
     EXPECT_TRUE(std::filesystem::is_directory(root.path() / "made"));
     EXPECT_EQ(test::readFile(root.path() / "made" / "blocker"), "not a folder");
 }
+
+#ifdef _WIN32
+TEST(CreateFolderPath, TakesBothSeparatorsAndTheLongPathPrefixOnDisk)
+{
+    TempFolder root;
+    LocalFileSystem fileSystem;
+    CreateFolderPath(fileSystem, root.pathOf("mixed/a\\b/c\\"));
+    EXPECT_TRUE(std::filesystem::is_directory(root.path() / "mixed" / "a" / "b" / "c"));
+    // "\\?\C:\" is a root like "C:\": the levels below it are created, the prefix is not touched.
+    CreateFolderPath(fileSystem, "\\\\?\\" + root.pathOf("long\\prefix"));
+    EXPECT_TRUE(std::filesystem::is_directory(root.path() / "long" / "prefix"));
+}
+#endif
 
 } // namespace
 } // namespace tarnwick
