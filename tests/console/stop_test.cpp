@@ -100,6 +100,11 @@ struct StopSignal
     const char* name;
 };
 
+void PrintTo(const StopSignal& stop, std::ostream* out)
+{
+    *out << stop.name;
+}
+
 class StopRequest : public StoppedConversion, public ::testing::WithParamInterface<StopSignal>
 {};
 
@@ -127,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopRequest,
                          ::testing::Values(StopSignal{SIGINT, 130, "SIGINT (Ctrl-C)"},
                                            StopSignal{SIGTERM, 143, "SIGTERM"},
                                            StopSignal{SIGHUP, 129, "SIGHUP"}),
-                         [](const auto& testCase) { return std::string(testCase.param.name).substr(0, 6); });
+                         [](const auto& testCase) {
+                             return std::string(testCase.param.name).substr(0, 7) == "SIGTERM"
+                                        ? "SIGTERM"
+                                        : std::string(testCase.param.name).substr(0, 6);
+                         });
 
 // SIGKILL cannot be caught: what a kill leaves must be sound by itself, wherever it falls. The points
 // are spread over a whole run with a fixed seed, so one tree always gives one result.
