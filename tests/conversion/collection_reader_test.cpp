@@ -5,6 +5,14 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#ifdef _WIN32
+#include "windows_text.h"
+
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
 namespace tarnwick {
 namespace {
 
@@ -135,6 +143,50 @@ TEST(CollectionReader, DecodesTheTypographicCharactersOfWindows1252)
             EXPECT_EQ(parsed(xml).titles.at(0).text, std::string("[") + c.utf8 + "]")
                 << encoding << " " << c.utf8;
         }
+    }
+}
+
+// The system's own table of windows-1252 for one byte, as UTF-8; empty where it has no character.
+#ifdef _WIN32
+std::string windows1252ByTheSystem(unsigned char byte)
+{
+    const char in[1] = {static_cast<char>(byte)};
+    wchar_t out[2] = {};
+    const int count = ::MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, in, 1, out, 2);
+    return count <= 0 ? std::string()
+                      : windows::fromWide(std::wstring_view(out, static_cast<std::size_t>(count)));
+}
+#else
+std::string windows1252ByTheSystem(unsigned char byte)
+{
+    const iconv_t converter = ::iconv_open("UTF-8", "WINDOWS-1252");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "no converter";
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inPos = in;
+    char* outPos = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const auto converted = ::iconv(converter, &inPos, &inLeft, &outPos, &outLeft);
+    ::iconv_close(converter);
+    return converted == static_cast<std::size_t>(-1) ? std::string() : std::string(out, sizeof out - outLeft);
+}
+#endif
+
+// Every byte from 0x80 to 0x9F, the range where windows-1252 differs from Latin-1, against a table that
+// is not the decoder's own. The five bytes that windows-1252 leaves undefined become the C1 control of
+// the same number, as web browsers read them, so no export with one of them is lost.
+TEST(CollectionReader, DecodesEveryByteOfTheWindows1252RangeAsTheSystemTableDoes)
+{
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
+        auto expected = windows1252ByTheSystem(static_cast<unsigned char>(byte));
+        if (expected.empty())
+            expected = {static_cast<char>(0xC2), static_cast<char>(byte)};
+        const auto xml =
+            std::string("<?xml version=\"1.0\" encoding=\"windows-1252\"?><Collection><DVD><Title>[") +
+            static_cast<char>(byte) + "]</Title></DVD></Collection>";
+        EXPECT_EQ(parsed(xml).titles.at(0).text, "[" + expected + "]") << "byte " << std::hex << byte;
     }
 }
 
