@@ -1,8 +1,8 @@
 // Linux only (links, fork and setrlimit); the Windows form is local_file_system_windows_test.cpp.
 #include "child_process.h"
+#include "file_system_checks.h"
 #include "local_file_system.h"
 #include "service_error.h"
-#include "service_failure.h"
 #include "temp_folder.h"
 #include "text.h"
 
@@ -16,6 +16,8 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::EntryCase;
+using test::expectEntries;
 using test::failureOf;
 using test::listFolder;
 using test::outputOfChild;
@@ -44,13 +46,7 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFolders)
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    struct Case
-    {
-        std::string path;
-        bool folderExists;
-        bool fileExists;
-    };
-    const Case cases[] = {
+    const EntryCase cases[] = {
         {"", false, false},
         {folder.pathOf("file.xml"), false, true},
         {folder.pathOf("link.xml"), false, true},
@@ -65,10 +61,7 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFolders)
         {folder.pathOf("socket.xml"), false, false},
         {"/dev/null", false, false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fileSystem.FolderExists(c.path), c.folderExists) << c.path;
-        EXPECT_EQ(fileSystem.FileExists(c.path), c.fileExists) << c.path;
-    }
+    expectEntries(fileSystem, cases);
     ::close(socket);
 }
 

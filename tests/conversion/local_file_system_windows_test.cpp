@@ -2,9 +2,9 @@
 // own message table, so that the tests hold on any Windows language and on Wine alike. Not here: links
 // (Wine's are no NTFS links) and a disk that fills up half way (no file size limit to make one with).
 
+#include "file_system_checks.h"
 #include "local_file_system.h"
 #include "service_error.h"
-#include "service_failure.h"
 #include "temp_folder.h"
 #include "text.h"
 #include "windows_text.h"
@@ -16,6 +16,8 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::EntryCase;
+using test::expectEntries;
 using test::failureOf;
 using test::listFolder;
 using test::TempFolder;
@@ -49,13 +51,7 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFoldersAndDevices)
 {
     writeFile(folder.path() / "file.xml", "x");
     fs::create_directory(folder.path() / "sub");
-    struct Case
-    {
-        std::string path;
-        bool folderExists;
-        bool fileExists;
-    };
-    const Case cases[] = {
+    const EntryCase cases[] = {
         {"", false, false},
         {folder.pathOf("file.xml"), false, true},
         {folder.pathOf("file.xml\\"), false, false},
@@ -70,10 +66,7 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFoldersAndDevices)
         {"NUL", false, false},
         {"CON", false, false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(fileSystem.FolderExists(c.path), c.folderExists) << c.path;
-        EXPECT_EQ(fileSystem.FileExists(c.path), c.fileExists) << c.path;
-    }
+    expectEntries(fileSystem, cases);
 }
 
 TEST_F(LocalFileSystemTest, SaveWritesNewFilesAndReplacesOlderOnesWholeKeepingTheirAttributes)
