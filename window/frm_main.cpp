@@ -63,6 +63,8 @@ frmMain::frmMain(QWidget* parent)
     textProfilerXML->setFocus();
 
     connect(cbStart, &QPushButton::clicked, this, &frmMain::cbStart_Click);
+    progressRedraw_.setSingleShot(true);
+    connect(&progressRedraw_, &QTimer::timeout, this, &frmMain::drawProgressNow);
 
     Form_Load();
 }
@@ -126,7 +128,24 @@ void frmMain::SetText(TextBox which, const std::string& text)
 
 void frmMain::SetCaption(const std::string& text)
 {
+    // On a real display every repaint is a round trip to the display server, which costs more than
+    // converting a title; so the label shows each text at once but is redrawn at most once a frame,
+    // and the last text of a burst is drawn when its frame is over.
+    const auto sinceLastDrawn = progressFrame_.isValid() ? progressFrame_.elapsed() : kFrameMilliseconds;
+    if (sinceLastDrawn >= kFrameMilliseconds) {
+        drawProgressNow();
+    } else if (labelProgress->updatesEnabled()) {
+        labelProgress->setUpdatesEnabled(false);
+        progressRedraw_.start(static_cast<int>(kFrameMilliseconds - sinceLastDrawn));
+    }
     labelProgress->setText(QString::fromStdString(text));
+}
+
+void frmMain::drawProgressNow()
+{
+    progressRedraw_.stop();
+    labelProgress->setUpdatesEnabled(true);
+    progressFrame_.start();
 }
 
 MessageAnswer frmMain::ShowMessage(const std::string& prompt, MessageButtons buttons,
