@@ -58,9 +58,12 @@ MessageAnswer ConsoleWindow::ShowMessage(const std::string& prompt, MessageButto
              << std::flush;
         return MessageAnswer::No;
     }
-    auto& stream = isErrorMessage(prompt) ? err_ : out_;
+    const bool isError = isErrorMessage(prompt);
+    auto& stream = isError ? err_ : out_;
     stream << prompt << '\n';
-    if (!detail.empty())
+    // What "Finished!" adds (how many files, and where) is for the window; standard output keeps the
+    // one line that scripts look for.
+    if (!detail.empty() && isError)
         stream << detail << '\n';
     stream << std::flush;
     return MessageAnswer::Ok;

@@ -1,5 +1,4 @@
 #include "local_file_system.h"
-
 #include "native_file.h"
 #include "service_error.h"
 #include "text.h"

@@ -56,11 +56,10 @@ TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
     writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", ""));
     run();
     const auto folder = text::fromPath(exportFolder);
-    EXPECT_EQ(window.calls,
-              (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
-                     "SetText export " + folder + "/", "GetText profiler", "Caption Loading Profiler XML...",
-                     "Events", "GetText profiler", "GetText export", "Caption Progress: 1/2", "Events",
-                     "Caption Progress: 2/2", "Events", "Message Finished!"}));
+    EXPECT_EQ(window.calls, (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
+                                   "SetText export " + folder + "/", "GetText export", "GetText profiler",
+                                   "Caption Loading Profiler XML...", "Events", "Caption Progress: 1/2",
+                                   "Events", "Caption Progress: 2/2", "Events", "Message Finished!"}));
 }
 
 TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
@@ -240,20 +239,123 @@ TEST_F(ConversionRun, AClickAtAnEventPointRunsANestedConversionToItsEnd)
     EXPECT_EQ(exported(), "T_1A.dvdid.xml");
 }
 
-TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
+// Each run writes into the folder that it settled, a nested one too.
+TEST_F(ConversionRun, ANestedRunUsesTheFolderItSettledAndTheOuterRunKeepsItsOwn)
 {
-    writeFile(root.path() / "other.xml",
-              collectionOf(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB))));
-    writeCollection(titleOf("Never loaded", discOf(kIdA)));
-    const auto second = root.path() / "second";
-    fs::create_directory(second);
-    window.atEventPoint = {
-        [&] { window.profilerXml = root / "other.xml"; },
-        [&] { window.exportFolder = text::fromPath(second) + "/"; },
+    writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)));
+    const auto inner = root.path() / "inner";
+    fs::create_directory(inner);
+    window.atEventPoint.resize(2);
+    window.atEventPoint[1] = [&] {
+        window.exportFolder = text::fromPath(inner);
+        EXPECT_EQ(runConversion(window, fileSystem), RunEnd::Finished);
     };
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(exported(), "One_1A.dvdid.xml");
-    EXPECT_EQ(listFolder(second), "Two_1A.dvdid.xml");
+    EXPECT_EQ(exported(), "One_1A.dvdid.xml\nTwo_1A.dvdid.xml");
+    EXPECT_EQ(listFolder(inner), "One_1A.dvdid.xml\nTwo_1A.dvdid.xml");
+    EXPECT_EQ(window.details,
+              (Calls{"2 disc-ID files written to " + text::quoted(text::fromPath(inner) + "/"),
+                     "2 disc-ID files written to " + text::quoted(exportPath(""))}));
+}
+
+// The boxes keep what the user typed; the run resolves "~" and file:// URLs when it reads them.
+TEST_F(ConversionRun, ResolvesHomeAndFileUrlsButKeepsTheTextsAsTyped)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", text::fromPath(root.path()).c_str(), 1);
+    struct Case
+    {
+        const char* what;
+        std::string exportText;
+        std::string collectionText;
+        std::string madeFolder;
+    };
+    const Case cases[] = {
+        {"home", "~/tildeout", "~/collection.xml", "tildeout"},
+        {"file URL", "file://" + (root / "url%20out"), "file://" + (root / "collection.xml"), "url out"},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = c.exportText;
+        fresh.profilerXml = c.collectionText;
+        fresh.answers = {MessageAnswer::Yes};
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Finished) << c.what;
+        EXPECT_EQ(listFolder(root.path() / c.madeFolder), "T_1A.dvdid.xml") << c.what;
+        EXPECT_EQ(fresh.exportFolder, c.exportText + "/") << c.what;
+        EXPECT_EQ(fresh.profilerXml, c.collectionText) << c.what;
+    }
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
+// The detail line of each check names the path it is about and what is wrong with it.
+TEST_F(ConversionRun, ChecksNameThePathAndTheReason)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const auto folder = text::fromPath(exportFolder);
+    const auto device = root / "a device";
+    RecordingFileSystem special;
+    special.folders.insert(folder);
+    special.otherEntries.insert(device);
+    struct Case
+    {
+        const char* what;
+        std::string collectionText;
+        FileSystem* fileSystem;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"empty box", "", &fileSystem, ""},
+        {"nothing there", root / "absent.xml", &fileSystem,
+         text::quoted(root / "absent.xml") + ": no such file"},
+        {"blank at the end", (root / "collection.xml") + " ", &fileSystem,
+         text::quoted((root / "collection.xml") + " ") + ": no such file"},
+        {"a folder", folder, &fileSystem, text::quoted(folder) + ": a folder, not a file"},
+        {"neither file nor folder", device, &special, text::quoted(device) + ": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = folder + "/";
+        fresh.profilerXml = c.collectionText;
+        EXPECT_EQ(runConversion(fresh, *c.fileSystem), RunEnd::Refused) << c.what;
+        EXPECT_EQ(fresh.messages, Calls{"Please enter path to the Profiler XML!"}) << c.what;
+        EXPECT_EQ(fresh.details, Calls{c.detail}) << c.what;
+    }
+
+    ScriptedWindow asking;
+    asking.exportFolder = root / "new";
+    asking.answers = {MessageAnswer::No};
+    runConversion(asking, fileSystem);
+    EXPECT_EQ(asking.details, Calls{text::quoted(root / "new")});
+}
+
+// A run settles both paths before it lets events through: edits at its event points (such as a
+// half-deleted folder name) are for the next run, and every file of this one goes to its folder.
+TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextRun)
+{
+    writeFile(root.path() / "other.xml", collectionOf(titleOf("Other", discOf(kIdA))));
+    writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)) +
+                    titleOf("Three", discOf(kIdA)));
+    const auto folder = text::fromPath(exportFolder);
+    const auto truncated = folder.substr(0, folder.size() - 2);
+    window.atEventPoint = {
+        [&] { window.profilerXml = root / "other.xml"; },
+        [&] { window.exportFolder = truncated; },
+    };
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(exported(), "One_1A.dvdid.xml\nThree_1A.dvdid.xml\nTwo_1A.dvdid.xml");
+    EXPECT_EQ(listFolder(root.path()), "collection.xml\nexport\nother.xml");
+    EXPECT_EQ(window.details.back(), "3 disc-ID files written to " + text::quoted(folder + "/"));
+
+    // The next run reads both boxes afresh.
+    fs::create_directory(truncated);
+    window.atEventPoint.clear();
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(listFolder(truncated), "Other_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
@@ -277,8 +379,7 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
                     titleOf("After", discOf(kIdA)));
     EXPECT_EQ(run(), RunEnd::Failed);
     const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-    EXPECT_EQ(window.messages,
-              Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
     EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
@@ -359,9 +460,8 @@ TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
         setrlimit(RLIMIT_FSIZE, &limit);
         const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
         const bool named = window.messages.size() == 1 &&
-                           window.messages[0] == "Could not write " +
-                                                     text::quoted(text::fromPath(target)) +
-                                                     ": File too large";
+                           window.messages[0] ==
+                               "Could not write " + text::quoted(text::fromPath(target)) + ": File too large";
         _exit(failed && named ? 0 : 1);
     }
     int status = 0;

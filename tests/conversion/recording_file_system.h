@@ -15,7 +15,8 @@ class RecordingFileSystem : public FileSystem
 public:
     std::set<std::string> folders;
     std::set<std::string> files;
-    std::string refuseToCreate; // CreateFolder of this path fails
+    std::set<std::string> otherEntries; // neither file nor folder, such as a device
+    std::string refuseToCreate;         // CreateFolder of this path fails
     std::vector<std::string> calls;
 
     bool FolderExists(const std::string& path) override
@@ -29,6 +30,11 @@ public:
     {
         calls.push_back("file " + path);
         return files.count(path) != 0;
+    }
+    bool EntryExists(const std::string& path) override
+    {
+        calls.push_back("entry " + path);
+        return files.count(path) != 0 || otherEntries.count(path) != 0 || FolderExists(path);
     }
     void CreateFolder(const std::string& path) override
     {

@@ -149,7 +149,6 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
     ASSERT_GT(titles, kFileSize / (kPaddingPerTitle + 256));
     RecordProperty("PeakGrowthKilobytes", static_cast<int>(growth));
     RecordProperty("Titles", static_cast<int>(titles));
-    EXPECT_EQ(shown, std::string(messages::kFinished) + ";");
     EXPECT_EQ(caption, "Progress: " + std::to_string(titles) + "/" + std::to_string(titles));
     EXPECT_LT(growth, kMaxGrowthKilobytes);
 
@@ -159,6 +158,9 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
         ++files;
     }
     EXPECT_EQ(files, (titles + kTitlesPerFile - 1) / kTitlesPerFile);
+    EXPECT_EQ(shown, std::string(messages::kFinished) + " " + std::to_string(files) +
+                         " disc-ID files written to " + text::quoted(text::fromPath(exportFolder) + "/") +
+                         ";");
     const auto last = (titles - 1) / kTitlesPerFile * kTitlesPerFile;
     const auto lastName = "Title " + std::to_string(last);
     EXPECT_EQ(readFile(exportFolder / (lastName + "_1A.dvdid.xml")),
