@@ -113,6 +113,9 @@ private slots:
         QTest::mouseClick(window.cbStart, Qt::LeftButton);
 
         QCOMPARE(log.prompts(), (QStringList{"Export folder does not exist. Create it?", "Finished!"}));
+        QCOMPARE(log.shown[0].detail, QString::fromStdString(text::quoted(exportFolder)));
+        QCOMPARE(log.shown[1].detail,
+                 QString::fromStdString("4 disc-ID files written to " + text::quoted(exportFolder + "/")));
         QCOMPARE(window.textExportFolder->text(), QString::fromStdString(exportFolder + "/"));
         QCOMPARE(window.labelProgress->text(), QStringLiteral("Progress: 4/4"));
         QCOMPARE(listed(exportFolder), QStringLiteral("The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
