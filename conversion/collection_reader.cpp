@@ -4,6 +4,7 @@
 #include "text.h"
 #include "windows1252.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <libxml/parser.h>
@@ -48,6 +49,61 @@ void trimXmlWhitespace(std::string& text)
     text.erase(0, begin);
 }
 
+// The parser's hardening limits, in words a person reads; empty for every other error.
+std::string limitReasonOf(const xmlError& error, bool insideTag)
+{
+    const std::string_view message = error.message != nullptr ? error.message : "";
+    const bool tooBig = message.find("too big") != std::string_view::npos ||
+                        message.find("too long") != std::string_view::npos ||
+                        message.find("Huge input lookup") != std::string_view::npos;
+    if (!tooBig)
+        return {};
+    const auto at = " at line " + std::to_string(error.line);
+    switch (error.code) {
+    case XML_ERR_NAME_TOO_LONG:
+        return "a name longer than 50,000 characters" + at;
+    case XML_ERR_COMMENT_NOT_FINISHED:
+        return "a comment longer than 10,000,000 characters" + at;
+    case XML_ERR_CDATA_NOT_FINISHED:
+        return "a CDATA section longer than 10,000,000 characters" + at;
+    case XML_ERR_PI_NOT_FINISHED:
+        return "a processing instruction longer than 10,000,000 characters" + at;
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+        return "an attribute value longer than 10,000,000 characters" + at;
+    default:
+        // The parser says only "Huge input lookup"; where it was tells what was too long.
+        if (insideTag)
+            return "an attribute value longer than 10,000,000 characters" + at;
+        return "a piece of markup longer than 10,000,000 characters" + at;
+    }
+}
+
+// What the parser says of a file with no XML in it at all is hard to read ("Document is empty" for a
+// binary file): these cases get words of their own.
+std::string readableReasonOf(const xmlError& error, bool insideTag, bool atStart)
+{
+    if (auto limit = limitReasonOf(error, insideTag); !limit.empty())
+        return limit;
+    if (error.code == XML_ERR_DOCUMENT_EMPTY || error.code == XML_ERR_DOCUMENT_START) {
+        if (atStart)
+            return "The file holds no XML: it is text or binary data, not an XML document";
+        return "line " + std::to_string(error.line) + ": the document ends before its first element";
+    }
+    std::string_view message = error.message != nullptr ? error.message : "parse error";
+    constexpr std::string_view kNotUtf8 = "Input is not proper UTF-8, indicate encoding !\nBytes: ";
+    if (message.substr(0, kNotUtf8.size()) == kNotUtf8) {
+        message.remove_prefix(kNotUtf8.size());
+        while (!message.empty() && isXmlWhitespace(message.back()))
+            message.remove_suffix(1);
+        return "line " + std::to_string(error.line) + ": the bytes there are not valid UTF-8 (" +
+               std::string(message) + ")";
+    }
+    std::string reason = "line " + std::to_string(error.line) + ": " + std::string(message);
+    // Some messages carry the offending bytes on a second line; a reason is one line.
+    std::replace(reason.begin(), reason.end(), '\n', ' ');
+    return reason;
+}
+
 // Follows the SAX events of one document and keeps what a conversion needs.
 class CollectionBuilder
 {
@@ -55,7 +111,9 @@ public:
     Collection collection;
     // Why the builder stopped the parse itself, if it did.
     std::string refusal;
-    // The parser's first error, which says why a file is not well-formed.
+    // The parser's first error that makes the file not well-formed, and its first error of any kind:
+    // together they say why a file is refused.
+    std::string firstFatalError;
     std::string firstError;
     bool sawDocumentElement = false;
     bool outOfMemory = false;
@@ -150,14 +208,47 @@ public:
 
     void noteError(const xmlError& error)
     {
-        if (error.level < XML_ERR_ERROR || !firstError.empty())
+        if (error.level < XML_ERR_ERROR)
             return;
-        firstError =
-            "line " + std::to_string(error.line) + ": " + (error.message ? error.message : "parse error");
-        trimXmlWhitespace(firstError);
+        auto& kept = error.level == XML_ERR_FATAL ? firstFatalError : firstError;
+        if (!kept.empty())
+            return;
+        kept = readableReasonOf(error, isInsideTag(), isAtStart());
+        trimXmlWhitespace(kept);
+    }
+
+    std::string reason() const
+    {
+        if (!firstFatalError.empty())
+            return firstFatalError;
+        return firstError.empty() ? "the file is not well-formed XML" : firstError;
     }
 
 private:
+    // Whether the parser stands inside a start tag: the last markup character before it is a '<' that
+    // opens an element (not a comment, CDATA section or processing instruction).
+    bool isInsideTag() const
+    {
+        if (context == nullptr || context->input == nullptr || context->input->base == nullptr)
+            return false;
+        for (const xmlChar* at = context->input->cur; at > context->input->base;) {
+            --at;
+            if (*at == '>')
+                return false;
+            if (*at == '<')
+                return at[1] != '!' && at[1] != '?';
+        }
+        return false;
+    }
+
+    // Whether the parser failed on the first bytes of the file (after a byte-order mark).
+    bool isAtStart() const
+    {
+        if (context == nullptr || context->input == nullptr || context->input->base == nullptr)
+            return false;
+        return context->input->consumed == 0 && context->input->cur - context->input->base <= 4;
+    }
+
     void startCapture(std::string& target)
     {
         capture_ = &target;
@@ -279,100 +370,146 @@ struct ContextDeleter
     }
 };
 
-// One push parse: the bytes arrive in chunks, so a file is never held in memory as a whole.
-class PushParse
+// Where the parser pulls its bytes from: a file or bytes held in memory. A read failure is kept so
+// that the reason reaches the user, not only the parser's "input error".
+class ByteSource
 {
 public:
-    PushParse(std::string_view firstBytes, const char* fileName)
-    {
-        initialiseParser();
-        static const xmlSAXHandler handler = makeSaxHandler();
-        // The parser takes the handler as a template; it does not keep our pointer.
-        xmlSAXHandler saxHandler = handler;
-        context_.reset(xmlCreatePushParserCtxt(&saxHandler, &builder_, firstBytes.data(),
-                                               static_cast<int>(firstBytes.size()), fileName));
-        if (context_) {
-            builder_.context = context_.get();
-            xmlCtxtUseOptions(context_.get(), XML_PARSE_NONET);
-        }
-    }
+    virtual ~ByteSource() = default;
+    // Fills `buffer` with up to `size` bytes; 0 at the end, -1 on a read failure.
+    virtual int read(char* buffer, int size) = 0;
+    std::string failure;
+    std::size_t bytesRead = 0;
+    bool reachedEnd = false;
+};
 
-    bool push(std::string_view bytes, bool last)
-    {
-        if (!context_)
-            return false;
-        xmlParseChunk(context_.get(), bytes.data(), static_cast<int>(bytes.size()), last ? 1 : 0);
-        return builder_.refusal.empty() && !builder_.outOfMemory && context_->wellFormed != 0 &&
-               context_->disableSAX == 0;
-    }
+class MemorySource final : public ByteSource
+{
+public:
+    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
 
-    CollectionReadResult finish()
+    int read(char* buffer, int size) override
     {
-        if (builder_.outOfMemory)
-            throw std::bad_alloc();
-        CollectionReadResult result;
-        if (!context_)
-            result.problem = "the parser could not be started";
-        else if (!builder_.refusal.empty())
-            result.problem = builder_.refusal;
-        else if (context_->wellFormed == 0 || context_->nsWellFormed == 0)
-            result.problem =
-                builder_.firstError.empty() ? "the file is not well-formed XML" : builder_.firstError;
-        else if (!builder_.sawDocumentElement)
-            result.problem = "the file holds no document element";
-        else
-            result.collection = std::move(builder_.collection);
-        return result;
+        const auto count = std::min(bytes_.size(), static_cast<std::size_t>(size));
+        std::memcpy(buffer, bytes_.data(), count);
+        bytes_.remove_prefix(count);
+        return static_cast<int>(count);
     }
 
 private:
-    CollectionBuilder builder_;
-    std::unique_ptr<xmlParserCtxt, ContextDeleter> context_;
+    std::string_view bytes_;
 };
 
-// Chunks fit in an int, as the parser wants; this size keeps the pass through the file quick.
-constexpr std::size_t kChunkSize = 256 * 1024;
-// Enough for the parser to recognise the encoding from the first bytes.
-constexpr std::size_t kEncodingProbeSize = 4;
+class FileSource final : public ByteSource
+{
+public:
+    explicit FileSource(std::FILE* file) : file_(file) {}
+
+    int read(char* buffer, int size) override
+    {
+        const auto count = std::fread(buffer, 1, static_cast<std::size_t>(size), file_.get());
+        if (count == 0 && std::ferror(file_.get())) {
+            failure = "cannot read the file: " + std::generic_category().message(errno);
+            return -1;
+        }
+        return static_cast<int>(count);
+    }
+
+private:
+    FileHandle file_;
+};
+
+int readFromSource(void* context, char* buffer, int size) noexcept
+{
+    auto& source = *static_cast<ByteSource*>(context);
+    const int count = source.read(buffer, size);
+    if (count > 0)
+        source.bytesRead += static_cast<std::size_t>(count);
+    else if (count == 0)
+        source.reachedEnd = true;
+    return count;
+}
+
+int keepSourceOpen(void*) noexcept
+{
+    return 0; // the source belongs to the reader, which closes it
+}
+
+std::string encodingNameOf(const xmlParserCtxt& context)
+{
+    const auto* buffer = context.input != nullptr ? context.input->buf : nullptr;
+    if (buffer != nullptr && buffer->encoder != nullptr && buffer->encoder->name != nullptr)
+        return buffer->encoder->name;
+    if (context.encoding != nullptr)
+        return reinterpret_cast<const char*>(context.encoding);
+    return "UTF-8";
+}
+
+// One parse that pulls the whole input through the parser's own reading and decoding: the bytes never
+// sit in memory as a whole, and the parser sees every character exactly as the XML rules want it,
+// with no chunk edges of ours in between.
+CollectionReadResult parseFrom(ByteSource& source)
+{
+    initialiseParser();
+    static const xmlSAXHandler handler = makeSaxHandler();
+    // The parser takes the handler as a template; it does not keep our pointer.
+    xmlSAXHandler saxHandler = handler;
+    CollectionBuilder builder;
+    const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlCreateIOParserCtxt(
+        &saxHandler, &builder, readFromSource, keepSourceOpen, &source, XML_CHAR_ENCODING_NONE));
+    if (!context)
+        return {std::nullopt, source.failure.empty() ? "the parser could not be started" : source.failure};
+    builder.context = context.get();
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+
+    // Every outcome is checked on its own: the result, the well-formedness flags, the first fatal
+    // error and the state of the input each miss cases that another one catches (an undecodable byte in the
+    // middle of a file only shows as the input's error, an odd byte after the end of a UTF-16 file
+    // only as bytes left undecoded).
+    const int parsed = xmlParseDocument(context.get());
+    if (builder.outOfMemory)
+        throw std::bad_alloc();
+    const auto* input = context->input;
+    const auto* buffer = input != nullptr ? input->buf : nullptr;
+    CollectionReadResult result;
+    if (!source.failure.empty())
+        result.problem = source.failure;
+    else if (source.bytesRead == 0 && source.reachedEnd)
+        result.problem = "The file is empty";
+    else if (!builder.refusal.empty())
+        result.problem = builder.refusal;
+    else if (buffer != nullptr && buffer->error != 0)
+        // The decoder runs ahead of the parser, so the line is where the parse stood.
+        result.problem = "the file holds bytes that are not valid " + encodingNameOf(*context) +
+                         " (near line " + std::to_string(input->line) + ")";
+    else if (parsed != 0 || context->wellFormed == 0 || context->nsWellFormed == 0 ||
+             !builder.firstFatalError.empty())
+        result.problem = builder.reason();
+    else if (!builder.sawDocumentElement)
+        result.problem = "the file holds no document element";
+    else if (!source.reachedEnd ||
+             (buffer != nullptr && buffer->raw != nullptr && xmlBufUse(buffer->raw) > 0))
+        result.problem = "the file ends with bytes that are not valid " + encodingNameOf(*context);
+    else
+        result.collection = std::move(builder.collection);
+    return result;
+}
 
 } // namespace
 
 CollectionReadResult parseCollection(std::string_view bytes)
 {
-    const auto probe = bytes.substr(0, kEncodingProbeSize);
-    PushParse parse(probe, nullptr);
-    bytes.remove_prefix(probe.size());
-    while (bytes.size() > kChunkSize) {
-        if (!parse.push(bytes.substr(0, kChunkSize), false))
-            return parse.finish();
-        bytes.remove_prefix(kChunkSize);
-    }
-    parse.push(bytes, true);
-    return parse.finish();
+    MemorySource source(bytes);
+    return parseFrom(source);
 }
 
 CollectionReadResult readCollectionFile(const std::string& path)
 {
-    const FileHandle file(openNativeFile(text::toPath(path), "rb"));
-    if (!file)
+    std::FILE* file = openNativeFile(text::toPath(path), "rb");
+    if (file == nullptr)
         return {std::nullopt, "cannot open the file: " + std::generic_category().message(errno)};
-
-    std::unique_ptr<char[]> buffer(new char[kChunkSize]);
-    const auto readChunk = [&](std::size_t size) {
-        const auto count = std::fread(buffer.get(), 1, size, file.get());
-        return std::string_view(buffer.get(), count);
-    };
-
-    auto chunk = readChunk(kEncodingProbeSize);
-    PushParse parse(chunk, nullptr);
-    do {
-        chunk = readChunk(kChunkSize);
-        if (std::ferror(file.get()))
-            return {std::nullopt, "cannot read the file: " + std::generic_category().message(errno)};
-        if (!parse.push(chunk, chunk.empty()))
-            break;
-    } while (!chunk.empty());
-    return parse.finish();
+    FileSource source(file);
+    return parseFrom(source);
 }
 
 } // namespace tarnwick

@@ -107,8 +107,7 @@ TEST_P(RefusedCollection, IsRefusedBeforeAnyFileIsWritten)
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_EQ(window.messages, Texts{messages::kInvalidCollection});
     ASSERT_EQ(window.details.size(), 1U);
-    EXPECT_EQ(window.details[0].rfind(text::quoted(window.profilerXml) + ": ", 0), 0U)
-        << window.details[0];
+    EXPECT_EQ(window.details[0].rfind(text::quoted(window.profilerXml) + ": ", 0), 0U) << window.details[0];
     EXPECT_NE(window.details[0].find(GetParam().reason), std::string::npos) << window.details[0];
     EXPECT_EQ(window.caption, messages::kLoading);
     EXPECT_EQ(exported(), "");
@@ -123,8 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedFile{"TruncatedInAnIdentifier",
                     collectionOf(kCompleteTitle).substr(0, collectionOf(kCompleteTitle).find("90EAD")),
                     "line"},
-        RefusedFile{"Empty", "", "line"}, RefusedFile{"OnlyADeclaration", "<?xml version=\"1.0\"?>", "line"},
-        RefusedFile{"BinaryGarbage", garbage(64 * 1024), "line"},
+        RefusedFile{"Empty", "", "The file is empty"},
+        RefusedFile{"OnlyADeclaration", "<?xml version=\"1.0\"?>",
+                    "line 1: the document ends before its first element"},
+        RefusedFile{"BinaryGarbage", garbage(64 * 1024), "The file holds no XML"},
         RefusedFile{"GarbageAfterTheRoot", "<Collection>" + garbage(4096), "line"},
         RefusedFile{"LoneContinuationByte", collectionOf(titleOf("Caf\x80", discOf(kIdA))), "line"},
         RefusedFile{"OverlongSlash", collectionOf(titleOf("..\xC0\xAF..", discOf(kIdA))), "line"},
