@@ -45,47 +45,40 @@ QString PathBox::droppedPath(const QMimeData* mime) const
     return fits ? path : QString();
 }
 
-void PathBox::dragEnterEvent(QDragEnterEvent* event)
+bool PathBox::handledAsPath(QDropEvent* event) const
 {
     if (!droppedPath(event->mimeData()).isEmpty()) {
         event->acceptProposedAction();
-        return;
+        return true;
     }
     // A URL of the wrong kind must not land in the box as text either.
     if (event->mimeData()->hasUrls()) {
         event->ignore();
-        return;
+        return true;
     }
-    QLineEdit::dragEnterEvent(event);
+    return false;
+}
+
+void PathBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!handledAsPath(event))
+        QLineEdit::dragEnterEvent(event);
 }
 
 void PathBox::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!droppedPath(event->mimeData()).isEmpty()) {
-        event->acceptProposedAction();
-        return;
-    }
-    if (event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    QLineEdit::dragMoveEvent(event);
+    if (!handledAsPath(event))
+        QLineEdit::dragMoveEvent(event);
 }
 
 void PathBox::dropEvent(QDropEvent* event)
 {
-    const auto path = droppedPath(event->mimeData());
-    if (!path.isEmpty()) {
+    if (const auto path = droppedPath(event->mimeData()); !path.isEmpty()) {
         setText(path);
         setFocus(Qt::MouseFocusReason);
-        event->acceptProposedAction();
-        return;
     }
-    if (event->mimeData()->hasUrls()) {
-        event->ignore();
-        return;
-    }
-    QLineEdit::dropEvent(event);
+    if (!handledAsPath(event))
+        QLineEdit::dropEvent(event);
 }
 
 } // namespace tarnwick::window

@@ -34,6 +34,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Accepts a drop that the box takes and refuses other URLs; false leaves the event to Qt's own
+    // handling of dropped text.
+    bool handledAsPath(QDropEvent* event) const;
+
     Accepts accepts_;
 };
 

@@ -15,7 +15,6 @@
 
 using tarnwick::MessageAnswer;
 using tarnwick::window::frmMain;
-using tarnwick::window::PathBox;
 using tarnwick::window::test::clearSettings;
 using tarnwick::window::test::MessageLog;
 using namespace tarnwick::test;
