@@ -12,7 +12,7 @@ int main(int argc, char* argv[])
     char* nameOnly[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int nameCount = 1;
     QApplication application(nameCount, nameOnly);
-    tarnwick::window::configureApplication(application);
+    tarnwick::window::configureApplication();
 
     tarnwick::window::frmMain window;
 

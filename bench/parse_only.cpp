@@ -1,6 +1,6 @@
 // tarnwick-parse-only: the baseline for the benchmark. It reads a collection export through the same
-// libxml2 SAX2 push parser, chunk size and windows-1252 decoder as the collection reader, but does
-// nothing per record. With --reader it runs the collection reader itself instead.
+// libxml2 SAX2 parser, pulling its input through a read callback, and the windows-1252 decoder of the
+// collection reader, but does nothing per record. With --reader it runs the collection reader itself instead.
 
 #include "collection_reader.h"
 #include "windows1252.h"
@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kChunkSize = 256 * 1024;
-
 std::size_t elements = 0;
 
 void onStartElement(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
@@ -28,6 +26,17 @@ void onEndElement(void*, const xmlChar*, const xmlChar*, const xmlChar*)
 {}
 void onCharacters(void*, const xmlChar*, int)
 {}
+
+int readFromFile(void* file, char* buffer, int size)
+{
+    const auto count = std::fread(buffer, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file));
+    return count == 0 && std::ferror(static_cast<std::FILE*>(file)) ? -1 : static_cast<int>(count);
+}
+
+int keepOpen(void*)
+{
+    return 0;
+}
 
 int parseAlone(const char* path)
 {
@@ -46,16 +55,11 @@ int parseAlone(const char* path)
     handler.characters = onCharacters;
     handler.ignorableWhitespace = onCharacters;
 
-    std::unique_ptr<char[]> buffer(new char[kChunkSize]);
-    auto count = std::fread(buffer.get(), 1, 4, file.get());
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(
-        xmlCreatePushParserCtxt(&handler, nullptr, buffer.get(), static_cast<int>(count), nullptr),
+        xmlCreateIOParserCtxt(&handler, nullptr, readFromFile, keepOpen, file.get(), XML_CHAR_ENCODING_NONE),
         xmlFreeParserCtxt);
     xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
-    do {
-        count = std::fread(buffer.get(), 1, kChunkSize, file.get());
-        xmlParseChunk(context.get(), buffer.get(), static_cast<int>(count), count == 0 ? 1 : 0);
-    } while (count != 0 && context->wellFormed != 0);
+    xmlParseDocument(context.get());
     if (context->wellFormed == 0) {
         std::cerr << "tarnwick-parse-only: \"" << path << "\" is not well-formed\n";
         return 1;

@@ -1,7 +1,5 @@
 #include "command_line.h"
 
-#include <string_view>
-
 namespace tarnwick::console {
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)

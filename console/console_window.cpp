@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +16,14 @@ namespace {
 bool isErrorMessage(std::string_view prompt)
 {
     return prompt != messages::kFinished;
+}
+
+void print(std::ostream& stream, const std::string& prompt, const std::string& detail)
+{
+    stream << prompt << '\n';
+    if (!detail.empty())
+        stream << detail << '\n';
+    stream << std::flush;
 }
 } // namespace
 
@@ -50,7 +59,7 @@ MessageAnswer ConsoleWindow::ShowMessage(const std::string& prompt, MessageButto
                                          const std::string& detail)
 {
     endProgressLine();
-    if (buttons == MessageButtons::YesNo) {
+    if (buttons == MessageButtons::YesNo && prompt == messages::kCreateExportFolder) {
         if (settings_.createMissingFolder)
             return MessageAnswer::Yes;
         err_ << "Export folder does not exist: " << text::quoted(settings_.exportFolder)
@@ -58,15 +67,12 @@ MessageAnswer ConsoleWindow::ShowMessage(const std::string& prompt, MessageButto
              << std::flush;
         return MessageAnswer::No;
     }
-    const bool isError = isErrorMessage(prompt);
-    auto& stream = isError ? err_ : out_;
-    stream << prompt << '\n';
-    // What "Finished!" adds (how many files, and where) is for the window; standard output keeps the
-    // one line that scripts look for.
-    if (!detail.empty() && isError)
-        stream << detail << '\n';
-    stream << std::flush;
-    return MessageAnswer::Ok;
+    // Nobody is there to answer any other question: it is shown, and No is the answer that changes
+    // nothing. What "Finished!" adds (how many files, and where) is for the window; standard output
+    // keeps the one line that scripts look for.
+    const bool isError = buttons == MessageButtons::YesNo || isErrorMessage(prompt);
+    print(isError ? err_ : out_, prompt, isError ? detail : std::string());
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
 bool ConsoleWindow::ProcessPendingEvents()

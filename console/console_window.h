@@ -8,7 +8,8 @@
 namespace tarnwick::console {
 
 // A conversion run's window on a terminal: the two path boxes are the paths given on the command line,
-// messages are printed, and the one Yes/No question is answered in advance by a command-line flag.
+// messages are printed, and the create question is answered in advance by a command-line flag; any
+// other Yes/No question is printed and answered No.
 class ConsoleWindow final : public WindowServices
 {
 public:

@@ -1,5 +1,6 @@
 // tarnwick-convert: the conversion run of the window program, driven from the command line.
 
+#include "checked_output.h"
 #include "command_line.h"
 #include "console_window.h"
 #include "conversion_run.h"
@@ -8,11 +9,15 @@
 
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 using namespace tarnwick;
 using namespace tarnwick::console;
 
-int main(int argc, char** argv)
+namespace {
+
+int convert(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const auto commandLine = parseCommandLine(arguments);
@@ -31,8 +36,10 @@ int main(int argc, char** argv)
     }
 
     try {
-        ConsoleWindow window({commandLine.collectionPath, commandLine.exportFolder, commandLine.createFolder,
-                              standardErrorIsTerminal()},
+        ConsoleWindow window({.collectionPath = commandLine.collectionPath,
+                              .exportFolder = commandLine.exportFolder,
+                              .createMissingFolder = commandLine.createFolder,
+                              .showProgress = standardErrorIsTerminal()},
                              std::cout, std::cerr);
         LocalFileSystem fileSystem;
         return static_cast<int>(exitStatusFor(runConversion(window, fileSystem)));
@@ -41,4 +48,12 @@ int main(int argc, char** argv)
         std::cerr << "tarnwick-convert: " << error.what() << '\n';
         return static_cast<int>(ExitStatus::Failed);
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    CheckedStandardStreams standardStreams;
+    return standardStreams.finish(convert(argc, argv));
 }

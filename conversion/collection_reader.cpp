@@ -53,6 +53,8 @@ void trimXmlWhitespace(std::string& text)
 std::string limitReasonOf(const xmlError& error, bool insideTag)
 {
     const std::string_view message = error.message != nullptr ? error.message : "";
+    if (message.find("Excessive depth") != std::string_view::npos)
+        return "elements nested more than 256 levels deep at line " + std::to_string(error.line);
     const bool tooBig = message.find("too big") != std::string_view::npos ||
                         message.find("too long") != std::string_view::npos ||
                         message.find("Huge input lookup") != std::string_view::npos;

@@ -9,11 +9,10 @@
 #include "user_path.h"
 #include "window_services.h"
 
-#include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace tarnwick {
@@ -21,7 +20,6 @@ namespace tarnwick {
 namespace {
 
 constexpr auto kMaxDiscNumber = std::numeric_limits<DiscNumber>::max();
-constexpr auto kMaxTitleCount = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 // How the export folder check ended: the run stops there, or goes on with the settled folder.
 struct SettledFolder
@@ -117,9 +115,6 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     }
 
     const auto& titles = read.collection->titles;
-    if (titles.size() > kMaxTitleCount)
-        throw ServiceError("The collection " + text::quoted(collectionPath) + " holds more than " +
-                           std::to_string(kMaxTitleCount) + " titles");
     const auto total = std::to_string(titles.size());
     std::size_t done = 0;
     std::size_t written = 0;

@@ -1,13 +1,16 @@
 #include "local_file_system.h"
-#include "native_file.h"
 #include "service_error.h"
 #include "text.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <string>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +28,59 @@ std::error_code lastError()
     return {errno, std::generic_category()};
 }
 
+// A file descriptor that is closed when it goes out of scope.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    // Closes now, so that a failure of the close itself (a full disk on some file systems) is seen.
+    std::error_code close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? std::error_code{} : lastError();
+    }
+
+private:
+    int fd_;
+};
+
+std::error_code writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::error_code writeAndClose(Descriptor& file, std::string_view bytes)
+{
+    const auto error = writeAll(file.get(), bytes);
+    const auto closeError = file.close();
+    return error ? error : closeError;
+}
+
+std::string folderOf(const fs::path& target)
+{
+    return target.has_parent_path() ? target.parent_path().string() : std::string(".");
+}
+
 // A name for a temporary file beside the target. It is short so that a target name near the file
 // system's limit still gets a temporary file, and starts with a dot so that it stays out of sight.
 fs::path temporaryPathBeside(const fs::path& target)
@@ -34,39 +90,168 @@ fs::path temporaryPathBeside(const fs::path& target)
     return target.has_parent_path() ? target.parent_path() / name : fs::path(name);
 }
 
-void writeAndClose(std::FILE* file, std::string_view bytes, std::error_code& error)
+// The permission bits of a regular file at the target, so that a replacement keeps them; nothing for
+// anything else there (a symbolic link is replaced, not followed).
+bool existingFileMode(const fs::path& target, mode_t& mode)
 {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        error = lastError();
-    if (std::fclose(file) != 0 && !error)
-        error = lastError();
+    struct stat status
+    {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    mode = status.st_mode & 07777;
+    return true;
 }
 
-// The new content goes to a temporary file that replaces the target only once it is complete, so
-// a failure half way leaves neither a partial file nor a damaged older one. Renaming replaces a
-// symbolic link at the target itself and never writes to what it points to.
-void replaceThroughTemporaryFile(const fs::path& target, const std::string& path, std::string_view bytes)
+// Gives the finished content of `file` a hidden name beside the target and renames it over the
+// target: the target changes in one step from the old content to the new.
+std::error_code renameOver(const fs::path& target, const std::function<int(const fs::path&)>& nameTemporary)
 {
-    fs::path temporary;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
-        temporary = temporaryPathBeside(target);
-        file = openNativeFile(temporary, "wbx"); // fails when anything exists there
-        if (file == nullptr && errno != EEXIST)
-            break;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const auto temporary = temporaryPathBeside(target);
+        if (nameTemporary(temporary) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return lastError();
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            const auto error = lastError();
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        return {};
     }
-    if (file == nullptr)
+    return std::make_error_code(std::errc::file_exists);
+}
+
+// Where the folder takes no new entry but the file at the target may be written, the file itself is
+// overwritten. This is the one way a save can be cut short half way (by a kill), and only there.
+std::error_code overwriteInPlace(const fs::path& target, std::string_view bytes)
+{
+    Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!file)
+        return lastError();
+    struct stat status
+    {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::make_error_code(std::errc::permission_denied);
+    if (const auto error = writeAll(file.get(), bytes))
+        return error;
+    if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0)
+        return lastError();
+    return file.close();
+}
+
+// Whether a regular file at the target already holds exactly these bytes. Saving the same content again
+// then changes nothing, and a repeated run over the same collection leaves its files alone.
+bool holdsExactly(const fs::path& target, std::string_view bytes)
+{
+    Descriptor file(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status
+    {};
+    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) != bytes.size())
+        return false;
+    std::string content(bytes.size(), '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const auto count = ::read(file.get(), content.data() + done, content.size() - done);
+        if (count <= 0) {
+            if (count < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return content == bytes;
+}
+
+enum class Outcome
+{
+    Saved,
+    Unsupported, // the file system has no unnamed files: the caller takes another way
+};
+
+// An unnamed file in the target's folder, written whole and only then given its name: whatever stops
+// the program (a kill, a power cut before the data is flushed aside), the name shows the complete
+// content or does not exist. It costs about what a plain create does.
+Outcome saveThroughUnnamedFile(const fs::path& target, const std::string& path, std::string_view bytes)
+{
+    Descriptor file(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (!file) {
+        const int reason = errno;
+        if (reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL)
+            return Outcome::Unsupported;
+        mode_t ignored = 0;
+        if ((reason == EACCES || reason == EPERM || reason == EROFS) && existingFileMode(target, ignored)) {
+            if (const auto error = overwriteInPlace(target, bytes))
+                fail("Could not write", path, error);
+            return Outcome::Saved;
+        }
+        fail("Could not write", path, {reason, std::generic_category()});
+    }
+    if (const auto error = writeAll(file.get(), bytes))
+        fail("Could not write", path, error);
+
+    const auto procPath = "/proc/self/fd/" + std::to_string(file.get());
+    const auto link = [&](const fs::path& name) {
+        return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    };
+    if (link(target) != 0) {
+        if (errno != EEXIST)
+            fail("Could not write", path, lastError());
+        if (holdsExactly(target, bytes))
+            return Outcome::Saved;
+        mode_t mode = 0;
+        if (existingFileMode(target, mode))
+            ::fchmod(file.get(), mode);
+        if (const auto error = renameOver(target, link))
+            fail("Could not write", path, error);
+    }
+    if (const auto error = file.close())
+        fail("Could not write", path, error);
+    return Outcome::Saved;
+}
+
+// For file systems without unnamed files: a new file is created exclusively and removed again when its
+// write fails; where something exists at the name, a hidden temporary file replaces it.
+void saveThroughNamedFiles(const fs::path& target, const std::string& path, std::string_view bytes)
+{
+    Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (file) {
+        if (const auto error = writeAndClose(file, bytes)) {
+            ::unlink(target.c_str());
+            fail("Could not write", path, error);
+        }
+        return;
+    }
+    if (errno != EEXIST)
         fail("Could not write", path, lastError());
 
-    std::error_code error;
-    writeAndClose(file, bytes, error);
-    if (!error)
-        fs::rename(temporary, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        fail("Could not write", path, error);
+    mode_t mode = 0666;
+    const bool replacesAFile = existingFileMode(target, mode);
+    std::error_code writeError;
+    const auto error = renameOver(target, [&](const fs::path& temporary) {
+        Descriptor written(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!written)
+            return -1;
+        if (replacesAFile)
+            ::fchmod(written.get(), mode);
+        writeError = writeAndClose(written, bytes);
+        if (writeError) {
+            ::unlink(temporary.c_str());
+            errno = writeError.value();
+            return -1;
+        }
+        return 0;
+    });
+    if ((error == std::errc::permission_denied || error == std::errc::read_only_file_system) &&
+        replacesAFile) {
+        if (const auto inPlace = overwriteInPlace(target, bytes))
+            fail("Could not write", path, inPlace);
+        return;
     }
+    if (error)
+        fail("Could not write", path, error);
 }
 
 } // namespace
@@ -79,11 +264,10 @@ bool LocalFileSystem::FolderExists(const std::string& path)
 
 bool LocalFileSystem::FileExists(const std::string& path)
 {
+    // Only a regular file (or a link to one) is a collection: a named pipe or a device would block the
+    // run or never end.
     std::error_code ignored;
-    if (path.empty())
-        return false;
-    const auto status = fs::status(text::toPath(path), ignored);
-    return fs::exists(status) && !fs::is_directory(status);
+    return !path.empty() && fs::is_regular_file(text::toPath(path), ignored);
 }
 
 void LocalFileSystem::CreateFolder(const std::string& path)
@@ -96,28 +280,12 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 
 void LocalFileSystem::SaveFile(const std::string& path, std::string_view bytes)
 {
-    // The C file functions would silently cut such a path short and write another file.
+    // The system calls would silently cut such a path short and write another file.
     if (path.find('\0') != std::string::npos)
         fail("Could not write", path, std::make_error_code(std::errc::invalid_argument));
-
-    // Nearly every save makes a new file, which is written in place and removed again when the write
-    // fails. "x" refuses anything that exists at the target (an older file, a folder, a symbolic
-    // link); only then is the temporary file and its rename needed, which would otherwise double the
-    // cost of a conversion's writes.
     const auto target = text::toPath(path);
-    if (std::FILE* file = openNativeFile(target, "wbx")) {
-        std::error_code error;
-        writeAndClose(file, bytes, error);
-        if (error) {
-            std::error_code ignored;
-            fs::remove(target, ignored);
-            fail("Could not write", path, error);
-        }
-        return;
-    }
-    if (errno != EEXIST)
-        fail("Could not write", path, lastError());
-    replaceThroughTemporaryFile(target, path, bytes);
+    if (saveThroughUnnamedFile(target, path, bytes) == Outcome::Unsupported)
+        saveThroughNamedFiles(target, path, bytes);
 }
 
 } // namespace tarnwick

@@ -9,7 +9,7 @@ namespace {
 #include "tarnwick.xpm"
 } // namespace
 
-void configureApplication(QApplication& application)
+void configureApplication()
 {
     QApplication::setApplicationName(programName());
     QApplication::setOrganizationName(programName());
@@ -17,8 +17,6 @@ void configureApplication(QApplication& application)
     QApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QApplication::setWindowIcon(programIcon());
     QApplication::setFont(interfaceFont());
-    // The window closing ends the program; a close during a run lets that run end on its own first.
-    application.setQuitOnLastWindowClosed(true);
 }
 
 QFont interfaceFont()

@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QString>
 
-class QApplication;
-
 namespace tarnwick::window {
 
 // The program's name: the window caption, the title of every message box and the name under which
@@ -16,8 +14,9 @@ inline QString programName()
     return QStringLiteral("Tarnwick");
 }
 
-// The program's name, version, icon and font, set once on the application before any window opens.
-void configureApplication(QApplication& application);
+// The program's name, version, icon and font, set once on the running application before any window
+// opens; the window and its message boxes take the icon and the font from there.
+void configureApplication();
 
 // The font of every text in the program's window and message boxes.
 //

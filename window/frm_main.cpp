@@ -50,8 +50,6 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(programName());
-    setWindowIcon(programIcon());
-    setFont(interfaceFont());
     setFixedSize(379, 197);
 
     for (auto* label : {labelProfilerXML, labelExportFolder, labelProgress, labelCopyright}) {

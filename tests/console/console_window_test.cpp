@@ -2,7 +2,9 @@
 #include "conversion_run.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
+#include <string>
 
 namespace tarnwick::console {
 namespace {
@@ -10,10 +12,20 @@ namespace {
 class ConsoleWindowTest : public ::testing::Test
 {
 protected:
-    ConsoleWindow& window(bool createMissingFolder, bool showProgress)
+    struct Flags
     {
-        window_.emplace(
-            ConsoleWindow::Settings{"c.xml", "/no/such/folder", createMissingFolder, showProgress}, out, err);
+        bool createMissingFolder = false;
+        bool showProgress = false;
+    };
+
+    // A console window for "c.xml" and a missing export folder, with these flags.
+    ConsoleWindow& window(Flags flags)
+    {
+        window_.emplace(ConsoleWindow::Settings{.collectionPath = "c.xml",
+                                                .exportFolder = "/no/such/folder",
+                                                .createMissingFolder = flags.createMissingFolder,
+                                                .showProgress = flags.showProgress},
+                        out, err);
         return *window_;
     }
 
@@ -41,7 +53,7 @@ TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnThei
     for (const auto& message : cases) {
         out.str("");
         err.str("");
-        auto& console = window(false, false);
+        auto& console = window({});
         EXPECT_EQ(console.ShowMessage(message.prompt, MessageButtons::Ok, message.detail), MessageAnswer::Ok);
         const auto expected = message.prompt + "\n" + (message.detail.empty() ? "" : message.detail + "\n");
         EXPECT_EQ(out.str(), message.toStandardOutput ? expected : "") << message.prompt;
@@ -51,20 +63,37 @@ TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnThei
 
 TEST_F(ConsoleWindowTest, TheFlagAnswersTheCreateFolderQuestion)
 {
-    EXPECT_EQ(window(true, false).ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo, {}),
+    EXPECT_EQ(window({.createMissingFolder = true})
+                  .ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo, {}),
               MessageAnswer::Yes);
     EXPECT_EQ(out.str() + err.str(), "");
 
-    EXPECT_EQ(window(false, false).ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo, {}),
+    EXPECT_EQ(window({}).ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo, {}),
               MessageAnswer::No);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("\"/no/such/folder\""), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("--create-folder"), std::string::npos) << err.str();
 }
 
+// Nobody can answer at a terminal: a question other than the create question is shown with its
+// detail and answered No, whatever the flag says about creating the folder.
+TEST_F(ConsoleWindowTest, AnyOtherQuestionIsShownAndAnsweredNo)
+{
+    for (const bool createMissingFolder : {false, true}) {
+        SCOPED_TRACE(createMissingFolder ? "with --create-folder" : "without --create-folder");
+        out.str("");
+        err.str("");
+        auto& console = window({.createMissingFolder = createMissingFolder});
+        EXPECT_EQ(console.ShowMessage("Replace the older files?", MessageButtons::YesNo, "12 files"),
+                  MessageAnswer::No);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "Replace the older files?\n12 files\n");
+    }
+}
+
 TEST_F(ConsoleWindowTest, ProgressIsOneLineRewrittenInPlaceThatEndsBeforeTheNextMessage)
 {
-    auto& console = window(false, true);
+    auto& console = window({.showProgress = true});
     console.SetCaption(messages::kLoading);
     console.SetCaption("Progress: 1/2");
     console.SetCaption("Progress: 2/2");
@@ -76,7 +105,7 @@ TEST_F(ConsoleWindowTest, ProgressIsOneLineRewrittenInPlaceThatEndsBeforeTheNext
 
 TEST_F(ConsoleWindowTest, NoProgressWhenStandardErrorIsNoTerminal)
 {
-    auto& console = window(false, false);
+    auto& console = window({});
     console.SetCaption("Progress: 1/2");
     console.ShowMessage(messages::kFinished, MessageButtons::Ok, {});
     EXPECT_EQ(err.str(), "");
@@ -84,7 +113,7 @@ TEST_F(ConsoleWindowTest, NoProgressWhenStandardErrorIsNoTerminal)
 
 TEST_F(ConsoleWindowTest, AnOpenProgressLineIsEndedWhenTheWindowGoes)
 {
-    window(false, true).SetCaption("Progress: 1/2");
+    window({.showProgress = true}).SetCaption("Progress: 1/2");
     window_.reset();
     EXPECT_EQ(err.str(), "\rProgress: 1/2\x1b[K\n");
 }

@@ -100,7 +100,7 @@ class ConvertGeneratedExport : public ConvertProgram, public ::testing::WithPara
 
 TEST_P(ConvertGeneratedExport, WritesOneFilePerIdentifiedSideAsTheWindowRunDoes)
 {
-    const auto collection = root / "generated.xml";
+    const auto collection = root.pathOf("generated.xml");
     const auto generated = runProgram(
         kGenerate, {std::to_string(GetParam().titles), collection, "--encoding", GetParam().encoding});
     ASSERT_EQ(generated.exitStatus, 0) << generated.err;
@@ -127,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ConvertGeneratedExport,
 TEST_F(ConvertProgram, AMissingFolderIsAnErrorWithoutTheFlag)
 {
     writeFile(root.path() / "c.xml", "<Collection/>");
-    const auto missing = root / "missing";
-    const auto run = convert({root / "c.xml", missing});
+    const auto missing = root.pathOf("missing");
+    const auto run = convert({root.pathOf("c.xml"), missing});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(contains(run.err, text::quoted(missing))) << run.err;
@@ -212,7 +212,7 @@ TEST_F(ConvertProgram, AWriteThatFailsLeavesNoPartialFileAndKeepsAnOlderOne)
         fs::create_directory(out);
         if (older)
             writeFile(out / "A_1A.dvdid.xml", "older content");
-        const auto run = runProgram(kConvert, {root / "c.xml", text::fromPath(out)}, {.fileSize = 0});
+        const auto run = runProgram(kConvert, {root.pathOf("c.xml"), text::fromPath(out)}, {.fileSize = 0});
         EXPECT_EQ(run.exitStatus, 3);
         EXPECT_TRUE(
             contains(run.err, text::quoted(text::fromPath(out / "A_1A.dvdid.xml")) + ": File too large"))

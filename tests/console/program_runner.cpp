@@ -1,11 +1,9 @@
 #include "program_runner.h"
 
 #include <array>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +27,12 @@ struct Pipe
 };
 
 [[noreturn]] void startChild(const std::string& program, const std::vector<std::string>& arguments,
-                             const RunLimits& limits, const Pipe& out, const Pipe& err)
+                             const ChildLimits& limits, const Pipe& out, const Pipe& err)
 {
-    if (limits.fileSize) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(*limits.fileSize), static_cast<rlim_t>(*limits.fileSize)};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        applyLimits(limits);
+    } catch (...) {
+        _exit(126);
     }
     const int input = open("/dev/null", O_RDONLY);
     dup2(input, STDIN_FILENO);
@@ -80,7 +78,7 @@ void drain(int outEnd, int errEnd, ProgramRun& run)
 } // namespace
 
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const RunLimits& limits)
+                      const ChildLimits& limits)
 {
     const Pipe out;
     const Pipe err;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <optional>
+#include "child_process.h"
+
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace tarnwick::test {
@@ -15,17 +15,10 @@ struct ProgramRun
     std::string err;
 };
 
-struct RunLimits
-{
-    // The largest file the program may write, in bytes: a full disk made real. The signal that the
-    // limit would send is ignored, so writes beyond it fail with "File too large".
-    std::optional<off_t> fileSize;
-};
-
-// Runs a program with these arguments and waits for it to end. Standard output and standard error
-// are captured apart through pipes (so neither is a terminal, and neither counts against a file size
-// limit); standard input is empty.
+// Runs a program with these arguments under these limits and waits for it to end. Standard output
+// and standard error are captured apart through pipes (so neither is a terminal, and neither counts
+// against a file size limit); standard input is empty.
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const RunLimits& limits = {});
+                      const ChildLimits& limits = {});
 
 } // namespace tarnwick::test

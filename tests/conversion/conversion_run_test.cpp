@@ -1,21 +1,17 @@
 #include "conversion_fixture.h"
 #include "conversion_run.h"
 #include "disc_id_file.h"
-#include "local_file_system.h"
 #include "recording_file_system.h"
 #include "scripted_window.h"
 #include "service_error.h"
 #include "temp_folder.h"
 #include "text.h"
 
-#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace tarnwick {
 namespace {
@@ -26,7 +22,6 @@ using test::readFile;
 using test::RecordingFileSystem;
 using test::samplePath;
 using test::ScriptedWindow;
-using test::TempFolder;
 using test::writeFile;
 using Calls = std::vector<std::string>;
 
@@ -71,73 +66,78 @@ TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
     recording.files.insert(window.profilerXml);
     EXPECT_EQ(runConversion(window, recording), RunEnd::Finished);
     const auto folder = window.exportFolder;
-    Calls saves;
-    for (const auto& call : recording.calls)
-        if (call.rfind("save ", 0) == 0)
-            saves.push_back(call);
-    EXPECT_EQ(saves, (Calls{"save " + folder + "First_1A.dvdid.xml", "save " + folder + "First_1B.dvdid.xml",
-                            "save " + folder + "First_2A.dvdid.xml", "save " + folder + "First_2B.dvdid.xml",
-                            "save " + folder + "Third_1A.dvdid.xml"}));
+    EXPECT_EQ(recording.callsStartingWith("save "),
+              (Calls{"save " + folder + "First_1A.dvdid.xml", "save " + folder + "First_1B.dvdid.xml",
+                     "save " + folder + "First_2A.dvdid.xml", "save " + folder + "First_2B.dvdid.xml",
+                     "save " + folder + "Third_1A.dvdid.xml"}));
 }
 
 TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
     const auto folder = text::fromPath(exportFolder);
-    const auto missing = root / "new";
+    const auto missing = root.pathOf("new");
     struct Case
     {
         const char* what;
         std::string exportText;
         std::string collectionText;
-        std::vector<MessageAnswer> answers;
+        std::vector<MessageAnswer> answers{};
         RunEnd end;
         Calls messages;
         std::string exportTextAfter;
-        Calls captions;
     };
     const Case cases[] = {
-        {"empty export text", "", "ignored", {}, RunEnd::Refused, {"Please enter an export path!"}, "", {}},
-        {"answer No",
-         missing,
-         root / "collection.xml",
-         {MessageAnswer::No},
-         RunEnd::Declined,
-         {"Export folder does not exist. Create it?"},
-         missing,
-         {}},
-        {"blanks are no empty text",
-         "   ",
-         root / "collection.xml",
-         {MessageAnswer::No},
-         RunEnd::Declined,
-         {"Export folder does not exist. Create it?"},
-         "   ",
-         {}},
-        {"no collection file",
-         folder,
-         root / "absent.xml",
-         {},
-         RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"},
-         folder + "/",
-         {}},
-        {"collection path is a folder",
-         folder + "/",
-         root.withSeparator(),
-         {},
-         RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"},
-         folder + "/",
-         {}},
-        {"empty collection path",
-         folder,
-         "",
-         {},
-         RunEnd::Refused,
-         {"Please enter path to the Profiler XML!"},
-         folder + "/",
-         {}},
+        {
+            .what = "empty export text",
+            .exportText = "",
+            .collectionText = "ignored",
+            .end = RunEnd::Refused,
+            .messages = {"Please enter an export path!"},
+            .exportTextAfter = "",
+        },
+        {
+            .what = "answer No",
+            .exportText = missing,
+            .collectionText = root.pathOf("collection.xml"),
+            .answers = {MessageAnswer::No},
+            .end = RunEnd::Declined,
+            .messages = {"Export folder does not exist. Create it?"},
+            .exportTextAfter = missing,
+        },
+        {
+            .what = "blanks are no empty text",
+            .exportText = "   ",
+            .collectionText = root.pathOf("collection.xml"),
+            .answers = {MessageAnswer::No},
+            .end = RunEnd::Declined,
+            .messages = {"Export folder does not exist. Create it?"},
+            .exportTextAfter = "   ",
+        },
+        {
+            .what = "no collection file",
+            .exportText = folder,
+            .collectionText = root.pathOf("absent.xml"),
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + "/",
+        },
+        {
+            .what = "collection path is a folder",
+            .exportText = folder + "/",
+            .collectionText = root.withSeparator(),
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + "/",
+        },
+        {
+            .what = "empty collection path",
+            .exportText = folder,
+            .collectionText = "",
+            .end = RunEnd::Refused,
+            .messages = {"Please enter path to the Profiler XML!"},
+            .exportTextAfter = folder + "/",
+        },
     };
     for (const auto& c : cases) {
         ScriptedWindow fresh;
@@ -147,7 +147,7 @@ TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
         EXPECT_EQ(runConversion(fresh, fileSystem), c.end) << c.what;
         EXPECT_EQ(fresh.messages, c.messages) << c.what;
         EXPECT_EQ(fresh.exportFolder, c.exportTextAfter) << c.what;
-        EXPECT_EQ(fresh.captions, c.captions) << c.what;
+        EXPECT_EQ(fresh.captions, Calls{}) << c.what << ": an early end sets no caption";
         EXPECT_EQ(exported(), "") << c.what;
     }
     EXPECT_FALSE(fs::exists(root.path() / "new"));
@@ -163,22 +163,22 @@ TEST_F(ConversionRun, EmptyExportTextLooksAtNothingElse)
 TEST_F(ConversionRun, CreatesAMissingFolderOnYesBeforeTheSeparatorIsAdded)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
-    window.exportFolder = root / "new/deeper";
+    window.exportFolder = root.pathOf("new/deeper");
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(window.messages, (Calls{"Export folder does not exist. Create it?", "Finished!"}));
-    EXPECT_EQ(window.exportFolder, root / "new/deeper/");
+    EXPECT_EQ(window.exportFolder, root.pathOf("new/deeper/"));
     EXPECT_EQ(listFolder(root.path() / "new" / "deeper"), "T_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, MissingCollectionIsReportedAfterTheFolderIsSettled)
 {
-    window.exportFolder = root / "made";
-    window.profilerXml = root / "absent.xml";
+    window.exportFolder = root.pathOf("made");
+    window.profilerXml = root.pathOf("absent.xml");
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_TRUE(fs::is_directory(root.path() / "made"));
-    EXPECT_EQ(window.exportFolder, root / "made/");
+    EXPECT_EQ(window.exportFolder, root.pathOf("made/"));
     EXPECT_EQ(window.messages.back(), "Please enter path to the Profiler XML!");
 }
 
@@ -192,7 +192,7 @@ TEST_F(ConversionRun, InvalidCollectionsAreRefusedWithoutWritingAnything)
     for (const auto& [what, bytes] : cases) {
         ScriptedWindow fresh;
         fresh.exportFolder = text::fromPath(exportFolder) + "/";
-        fresh.profilerXml = root / "collection.xml";
+        fresh.profilerXml = root.pathOf("collection.xml");
         writeFile(root.path() / "collection.xml", bytes);
         EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << what;
         EXPECT_EQ(fresh.messages, Calls{"Invalid collection file!"}) << what;
@@ -274,7 +274,8 @@ TEST_F(ConversionRun, ResolvesHomeAndFileUrlsButKeepsTheTextsAsTyped)
     };
     const Case cases[] = {
         {"home", "~/tildeout", "~/collection.xml", "tildeout"},
-        {"file URL", "file://" + (root / "url%20out"), "file://" + (root / "collection.xml"), "url out"},
+        {"file URL", "file://" + (root.pathOf("url%20out")), "file://" + (root.pathOf("collection.xml")),
+         "url out"},
     };
     for (const auto& c : cases) {
         ScriptedWindow fresh;
@@ -297,40 +298,37 @@ TEST_F(ConversionRun, ChecksNameThePathAndTheReason)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
     const auto folder = text::fromPath(exportFolder);
-    const auto device = root / "a device";
-    RecordingFileSystem special;
-    special.folders.insert(folder);
-    special.otherEntries.insert(device);
+    const auto pipe = root.pathOf("a pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case
     {
         const char* what;
         std::string collectionText;
-        FileSystem* fileSystem;
         std::string detail;
     };
     const Case cases[] = {
-        {"empty box", "", &fileSystem, ""},
-        {"nothing there", root / "absent.xml", &fileSystem,
-         text::quoted(root / "absent.xml") + ": no such file"},
-        {"blank at the end", (root / "collection.xml") + " ", &fileSystem,
-         text::quoted((root / "collection.xml") + " ") + ": no such file"},
-        {"a folder", folder, &fileSystem, text::quoted(folder) + ": a folder, not a file"},
-        {"neither file nor folder", device, &special, text::quoted(device) + ": not a regular file"},
+        {"empty box", "", ""},
+        {"nothing there", root.pathOf("absent.xml"),
+         text::quoted(root.pathOf("absent.xml")) + ": no such file"},
+        {"blank at the end", root.pathOf("collection.xml") + " ",
+         text::quoted(root.pathOf("collection.xml") + " ") + ": no such file"},
+        {"a folder", folder, text::quoted(folder) + ": a folder, not a file"},
+        {"neither file nor folder", pipe, text::quoted(pipe) + ": not a regular file"},
     };
     for (const auto& c : cases) {
         ScriptedWindow fresh;
         fresh.exportFolder = folder + "/";
         fresh.profilerXml = c.collectionText;
-        EXPECT_EQ(runConversion(fresh, *c.fileSystem), RunEnd::Refused) << c.what;
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << c.what;
         EXPECT_EQ(fresh.messages, Calls{"Please enter path to the Profiler XML!"}) << c.what;
         EXPECT_EQ(fresh.details, Calls{c.detail}) << c.what;
     }
 
     ScriptedWindow asking;
-    asking.exportFolder = root / "new";
+    asking.exportFolder = root.pathOf("new");
     asking.answers = {MessageAnswer::No};
     runConversion(asking, fileSystem);
-    EXPECT_EQ(asking.details, Calls{text::quoted(root / "new")});
+    EXPECT_EQ(asking.details, Calls{text::quoted(root.pathOf("new"))});
 }
 
 // A run settles both paths before it lets events through: edits at its event points (such as a
@@ -343,7 +341,7 @@ TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextRun)
     const auto folder = text::fromPath(exportFolder);
     const auto truncated = folder.substr(0, folder.size() - 2);
     window.atEventPoint = {
-        [&] { window.profilerXml = root / "other.xml"; },
+        [&] { window.profilerXml = root.pathOf("other.xml"); },
         [&] { window.exportFolder = truncated; },
     };
     EXPECT_EQ(run(), RunEnd::Finished);
@@ -415,60 +413,6 @@ TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
         EXPECT_EQ(window.caption, "Loading Profiler XML...");
         EXPECT_EQ(fileSystemThatFails.calls.size(), 4U) << "no save after the failing one";
     }
-}
-
-TEST_F(ConversionRun, AnExportPathThroughAFileFailsWithItsReason)
-{
-    writeCollection(titleOf("T", discOf(kIdA)));
-    writeFile(root.path() / "plain", "a file");
-    window.exportFolder = root / "plain/sub";
-    window.answers = {MessageAnswer::Yes};
-    EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(window.messages.back(),
-              "Could not create folder " + text::quoted(root / "plain") + ": File exists");
-    EXPECT_EQ(window.exportFolder, root / "plain/sub");
-    EXPECT_EQ(readFile(root.path() / "plain"), "a file");
-}
-
-TEST_F(ConversionRun, TheDiscAfterTheLargestDiscNumberEndsTheRun)
-{
-    std::string discs = discOf(kIdA);
-    for (int i = 2; i < 32767; ++i)
-        discs += "<Disc/>";
-    discs += discOf(kIdB) + discOf(kIdA);
-    writeCollection(titleOf("Huge", discs) + titleOf("Next", discOf(kIdA)));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(exported(), "Huge_1A.dvdid.xml\nHuge_32767A.dvdid.xml");
-    ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_NE(window.messages[0].find("\"Huge\" has more than 32767 discs"), std::string::npos)
-        << window.messages[0];
-}
-
-TEST_F(ConversionRun, AWriteThatFailsHalfWayIsShownAndKeepsTheOlderFile)
-{
-    const std::string longTitle(200, 'T');
-    writeCollection(titleOf(longTitle, discOf(kIdA)));
-    const auto target = exportFolder / (longTitle + "_1A.dvdid.xml");
-    writeFile(target, "older");
-    window.exportFolder += "/";
-
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100, 100}; // the document has more than 200 bytes
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const bool failed = runConversion(window, fileSystem) == RunEnd::Failed;
-        const bool named = window.messages.size() == 1 &&
-                           window.messages[0] ==
-                               "Could not write " + text::quoted(text::fromPath(target)) + ": File too large";
-        _exit(failed && named ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readFile(target), "older");
-    EXPECT_EQ(exported(), longTitle + "_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick::test {
@@ -15,8 +16,7 @@ class RecordingFileSystem : public FileSystem
 public:
     std::set<std::string> folders;
     std::set<std::string> files;
-    std::set<std::string> otherEntries; // neither file nor folder, such as a device
-    std::string refuseToCreate;         // CreateFolder of this path fails
+    std::string refuseToCreate; // CreateFolder of this path fails
     std::vector<std::string> calls;
 
     bool FolderExists(const std::string& path) override
@@ -34,7 +34,7 @@ public:
     bool EntryExists(const std::string& path) override
     {
         calls.push_back("entry " + path);
-        return files.count(path) != 0 || otherEntries.count(path) != 0 || FolderExists(path);
+        return files.count(path) != 0 || FolderExists(path);
     }
     void CreateFolder(const std::string& path) override
     {
@@ -44,6 +44,16 @@ public:
         folders.insert(path);
     }
     void SaveFile(const std::string& path, std::string_view) override { calls.push_back("save " + path); }
+
+    // Calls of one kind only, such as all lines that start with "save ".
+    std::vector<std::string> callsStartingWith(std::string_view prefix) const
+    {
+        std::vector<std::string> matching;
+        for (const auto& call : calls)
+            if (call.starts_with(prefix))
+                matching.push_back(call);
+        return matching;
+    }
 };
 
 } // namespace tarnwick::test

@@ -2,12 +2,10 @@
 // permissions stop nothing, so the faults come from things in the way, names the system refuses,
 // and a file size limit in a child process that stands for a full disk.
 
-#include "collection_reader.h"
+#include "child_process.h"
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <vector>
 
 namespace tarnwick::test {
@@ -47,14 +45,15 @@ protected:
 // levels created before it stay, the thing in the way is untouched and nothing is written.
 TEST_P(ExportFolderFault, EndsTheRunAtTheLevelThatCannotBeCreated)
 {
-    window.exportFolder = root / GetParam().exportFolder;
+    window.exportFolder = root.pathOf(GetParam().exportFolder);
     window.answers = {MessageAnswer::Yes};
     EXPECT_EQ(run(), RunEnd::Failed);
     EXPECT_EQ(window.messages,
               (Texts{messages::kCreateExportFolder, "Could not create folder " +
-                                                        text::quoted(root / GetParam().failingLevel) +
+                                                        text::quoted(root.pathOf(GetParam().failingLevel)) +
                                                         ": " + GetParam().reason}));
-    EXPECT_EQ(window.exportFolder, root / GetParam().exportFolder) << "no separator is added after a failure";
+    EXPECT_EQ(window.exportFolder, root.pathOf(GetParam().exportFolder))
+        << "no separator is added after a failure";
     EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
     EXPECT_EQ(exported(), "");
     if (GetParam().createdBefore != nullptr) {
@@ -79,7 +78,7 @@ TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
 {
     writeFile(root.path() / "plain", "a file, not a folder");
     writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
-    window.exportFolder = root / "plain";
+    window.exportFolder = root.pathOf("plain");
     window.answers = {MessageAnswer::No};
     EXPECT_EQ(run(), RunEnd::Declined);
     EXPECT_EQ(window.messages, Texts{messages::kCreateExportFolder});
@@ -87,8 +86,8 @@ TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
 }
 
 // A disk that fills up half way through a disc-ID file, with and without an older file of that name:
-// the message names the file and the reason, the files written before stay, an older file is intact
-// and no partial or temporary file remains.
+// the run fails with one message that names the file and the reason, the files written before stay,
+// an older file is intact and no partial or temporary file remains.
 TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 {
     const std::string bigTitle(200, 'B');
@@ -96,8 +95,8 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
     const auto smallDocument = discIdDocument("Small", formatDiscId(kIdA));
     const auto bigDocument = discIdDocument(bigTitle, formatDiscId(kIdA));
     // Room for the first file, and for part of the second.
-    const rlimit limit{smallDocument.size() + 20, smallDocument.size() + 20};
-    ASSERT_LT(limit.rlim_cur, bigDocument.size());
+    const ChildLimits limits{.fileSize = smallDocument.size() + 20};
+    ASSERT_LT(*limits.fileSize, bigDocument.size());
     writeCollectionFile(collectionOf(titleOf("Small", discOf(kIdA)) + titleOf(bigTitle, discOf(kIdA)) +
                                      titleOf("Never", discOf(kIdA))));
 
@@ -107,15 +106,17 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
         if (olderFile)
             writeFile(exportFolder / bigFile, "older content");
 
-        const auto message = outputOfChild([&] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            runConversion(window, fileSystem);
-            return window.messages.size() == 1 ? window.messages[0]
-                                               : "messages: " + std::to_string(window.messages.size());
-        });
+        const auto shown = outputOfChild(
+            [&] {
+                const auto end = runConversion(window, fileSystem);
+                std::string report = end == RunEnd::Failed ? "failed" : "did not fail";
+                for (const auto& message : window.messages)
+                    report += "\n" + message;
+                return report;
+            },
+            limits);
 
-        EXPECT_EQ(message, "Could not write " + text::quoted(exportPath(bigFile)) + ": File too large");
+        EXPECT_EQ(shown, "failed\nCould not write " + text::quoted(exportPath(bigFile)) + ": File too large");
         EXPECT_EQ(readFile(exportFolder / "Small_1A.dvdid.xml"), smallDocument);
         if (olderFile) {
             EXPECT_EQ(exported(), bigFile + "\nSmall_1A.dvdid.xml");

@@ -2,7 +2,6 @@
 // file!" before any disc-ID file is written, or converted correctly. None may crash, hang, reach
 // outside the file or the export folder, or let memory run away.
 
-#include "collection_reader.h"
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
 
@@ -12,7 +11,6 @@
 #include <random>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace tarnwick::test {
@@ -170,8 +168,8 @@ TEST_F(HostileRun, AnExternalDocumentTypeIsNeverLoaded)
 {
     const LoopbackListener listener;
     writeFile(root.path() / "outside.dtd", "<!ENTITY secret \"LEAKED\">");
-    const std::string systemIds[] = {"file:///etc/passwd", "file://" + (root / "outside.dtd"),
-                                     root / "outside.dtd", listener.url("collection.dtd")};
+    const std::string systemIds[] = {"file:///etc/passwd", "file://" + root.pathOf("outside.dtd"),
+                                     root.pathOf("outside.dtd"), listener.url("collection.dtd")};
     for (const auto& systemId : systemIds) {
         SCOPED_TRACE(systemId);
         startAfresh();
@@ -351,8 +349,9 @@ TEST_F(HostileRun, ATitleOfAHundredThousandCharactersFailsItsSaveCleanly)
 TEST_F(HostileRun, TheDiscAfterTheLast16BitNumberEndsTheRun)
 {
     std::string discs;
-    for (int i = 0; i < 32768; ++i)
+    for (int i = 1; i < 32767; ++i)
         discs += discOf(kIdA);
+    discs += discOf(kIdB) + discOf(kIdA);
     writeCollectionFile(collectionOf(titleOf("Box", discs) + titleOf("After", discOf(kIdA))));
     EXPECT_EQ(run(), RunEnd::Failed);
     ASSERT_EQ(window.messages.size(), 1U);
@@ -364,7 +363,7 @@ TEST_F(HostileRun, TheDiscAfterTheLast16BitNumberEndsTheRun)
         ++files;
     }
     EXPECT_EQ(files, 32767U);
-    EXPECT_TRUE(fs::is_regular_file(exportFolder / "Box_32767A.dvdid.xml"));
+    EXPECT_EQ(readFile(exportFolder / "Box_32767A.dvdid.xml"), discIdDocument("Box", formatDiscId(kIdB)));
     EXPECT_FALSE(fs::exists(exportFolder / "After_1A.dvdid.xml"));
     EXPECT_EQ(window.caption, messages::kLoading);
 }

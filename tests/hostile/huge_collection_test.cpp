@@ -4,7 +4,7 @@
 // The test takes a few seconds in an optimised or debug build; under AddressSanitizer the allocator's
 // quarantine hides the growth it measures, so sanitized builds skip it (TARNWICK_SKIP_HEAVY_TESTS).
 
-#include "collection_reader.h"
+#include "child_process.h"
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
 #include "window_services.h"
@@ -12,11 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -79,6 +77,24 @@ std::size_t writeHugeCollection(const fs::path& pipe)
 
 // A window that keeps only what the test checks, so that the window's own records do not count as
 // growth of the run.
+// The local file system, except that the named pipe the test streams through counts as the collection
+// file: a run refuses pipes at its check, and these tests are about what comes after it.
+class PipeAsCollectionFileSystem final : public FileSystem
+{
+public:
+    explicit PipeAsCollectionFileSystem(std::string pipe) : pipe_(std::move(pipe)) {}
+
+    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
+    bool FileExists(const std::string& path) override { return path == pipe_ || local_.FileExists(path); }
+    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
+    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
+    void SaveFile(const std::string& path, std::string_view bytes) override { local_.SaveFile(path, bytes); }
+
+private:
+    std::string pipe_;
+    LocalFileSystem local_;
+};
+
 class LeanWindow : public WindowServices
 {
 public:
@@ -127,7 +143,8 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
         std::size_t titles = 0;
         std::thread writer([&] { titles = writeHugeCollection(pipe); });
         const auto before = peakResidentKilobytes();
-        runConversion(lean, fileSystem);
+        PipeAsCollectionFileSystem pipes(lean.profilerXml);
+        runConversion(lean, pipes);
         const auto growth = peakResidentKilobytes() - before;
         // Lets a writer go that still waits for a reader because the run never opened the pipe.
         ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
@@ -167,15 +184,6 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
               discIdDocument(lastName, formatDiscId(discIdOf(last))));
 }
 
-// Virtual memory of this process now, from the kernel's own account.
-std::size_t addressSpaceBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 // Titles that do not fit in memory end the run with a message, never with a crash: the reader's
 // allocations fail inside the parser's callbacks, where no exception may pass.
 TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
@@ -188,32 +196,33 @@ TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
     constexpr int kTitles = 64;                          // half a gigabyte of kept titles
     constexpr std::size_t kHeadroom = 192 * 1024 * 1024;
 
-    const auto output = outputOfChild([&] {
-        std::signal(SIGPIPE, SIG_IGN);
-        LeanWindow lean;
-        lean.profilerXml = text::fromPath(pipe);
-        lean.exportFolder = text::fromPath(exportFolder) + "/";
-        const std::string title(kTitleBytes, 'T');
-        std::thread writer([&] {
-            const int fd = ::open(pipe.c_str(), O_WRONLY);
-            const auto put = [&](std::string_view bytes) {
-                return fd >= 0 &&
-                       ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-            };
-            bool open = put("<Collection>");
-            for (int i = 0; open && i < kTitles; ++i)
-                open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
-            put("</Collection>");
-            if (fd >= 0)
-                ::close(fd);
-        });
-        const rlimit limit{addressSpaceBytes() + kHeadroom, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_AS, &limit);
-        const auto end = runConversion(lean, fileSystem);
-        ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
-        writer.join();
-        return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
-    });
+    const auto output = outputOfChild(
+        [&] {
+            std::signal(SIGPIPE, SIG_IGN);
+            LeanWindow lean;
+            lean.profilerXml = text::fromPath(pipe);
+            lean.exportFolder = text::fromPath(exportFolder) + "/";
+            const std::string title(kTitleBytes, 'T');
+            std::thread writer([&] {
+                const int fd = ::open(pipe.c_str(), O_WRONLY);
+                const auto put = [&](std::string_view bytes) {
+                    return fd >= 0 &&
+                           ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+                };
+                bool open = put("<Collection>");
+                for (int i = 0; open && i < kTitles; ++i)
+                    open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
+                put("</Collection>");
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            PipeAsCollectionFileSystem pipes(lean.profilerXml);
+            const auto end = runConversion(lean, pipes);
+            ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+            writer.join();
+            return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
+        },
+        {.addressSpaceHeadroom = kHeadroom});
 
     // Either the reader's own allocation fails first, or one inside the parser, which the parser
     // reports as an error of the file.

@@ -58,13 +58,4 @@ bool ScriptedWindow::ProcessPendingEvents()
     return !closed;
 }
 
-std::vector<std::string> ScriptedWindow::callsStartingWith(const std::string& prefix) const
-{
-    std::vector<std::string> matching;
-    for (const auto& call : calls)
-        if (call.rfind(prefix, 0) == 0)
-            matching.push_back(call);
-    return matching;
-}
-
 } // namespace tarnwick::test

@@ -43,9 +43,6 @@ public:
                               const std::string& detail) override;
     bool ProcessPendingEvents() override;
 
-    // Calls of one kind only, such as all lines that start with "Message".
-    std::vector<std::string> callsStartingWith(const std::string& prefix) const;
-
 private:
     std::size_t eventPoints_ = 0;
 };

@@ -39,7 +39,7 @@ std::string TempFolder::withSeparator() const
     return text::fromPath(path_) + text::kFolderSeparator;
 }
 
-std::string TempFolder::operator/(std::string_view name) const
+std::string TempFolder::pathOf(std::string_view name) const
 {
     return withSeparator() + std::string(name);
 }

@@ -19,7 +19,7 @@ public:
     // The folder as a UTF-8 text with a trailing separator, as a run leaves the export folder text.
     std::string withSeparator() const;
     // `name` below the folder, as a UTF-8 text.
-    std::string operator/(std::string_view name) const;
+    std::string pathOf(std::string_view name) const;
 
 private:
     std::filesystem::path path_;

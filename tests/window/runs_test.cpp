@@ -1,3 +1,4 @@
+#include "collection_text.h"
 #include "frm_main.h"
 #include "path_settings.h"
 #include "temp_folder.h"
@@ -45,17 +46,13 @@ public:
     void closeLater() { QTimer::singleShot(0, this, &QWidget::close); }
 };
 
-// A collection export of `titles` titles called "T1", "T2", ..., each with one disc whose side A has
-// a 16-character identifier.
-std::string collectionOf(int titles)
+// Titles called "T1", "T2", ..., each with one disc whose side A has a 16-character identifier.
+std::string numberedTitles(int count)
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Collection>\n";
-    for (int title = 1; title <= titles; ++title) {
-        xml += "<DVD><Title>T" + std::to_string(title) +
-               "</Title><Discs><Disc><DiscIDSideA>0123456789ABCDEF</DiscIDSideA><DiscIDSideB/></Disc>"
-               "</Discs></DVD>\n";
-    }
-    return xml + "</Collection>\n";
+    std::string titles;
+    for (int title = 1; title <= count; ++title)
+        titles += titleOf("T" + std::to_string(title), discOf(kIdA));
+    return titles;
 }
 
 QString discIdFilesOf(std::initializer_list<int> titles)
@@ -99,8 +96,8 @@ struct ThreeTitleRun
 
     ThreeTitleRun()
     {
-        writeFile(input.path() / "c.xml", collectionOf(3));
-        window.textProfilerXML->setText(QString::fromStdString(input / "c.xml"));
+        writeFile(input.path() / "c.xml", collectionOf(numberedTitles(3)));
+        window.textProfilerXML->setText(QString::fromStdString(input.pathOf("c.xml")));
         window.textExportFolder->setText(QString::fromStdString(exportFolder.withSeparator()));
         window.show();
     }
@@ -121,7 +118,7 @@ private slots:
         if (sample.empty())
             QSKIP("the sample collection-4-titles.xml is not there");
         TempFolder output;
-        const auto exportFolder = output / "new export";
+        const auto exportFolder = output.pathOf("new export");
 
         MessageLog log;
         log.answers = {MessageAnswer::Yes};
@@ -270,7 +267,7 @@ private slots:
     {
         MessageLog log;
         ThreeTitleRun run;
-        const auto missing = run.exportFolder / "missing";
+        const auto missing = run.exportFolder.pathOf("missing");
         run.window.textExportFolder->setText(QString::fromStdString(missing));
         log.answers = {MessageAnswer::Yes};
         log.whileShown = [&](const auto&) { run.window.close(); };
@@ -287,7 +284,7 @@ private slots:
     {
         MessageLog log;
         ThreeTitleRun run;
-        const auto blocker = run.exportFolder / "a file";
+        const auto blocker = run.exportFolder.pathOf("a file");
         writeFile(blocker, "");
         const auto blocked = blocker + "/export";
         run.window.textExportFolder->setText(QString::fromStdString(blocked));

@@ -101,7 +101,7 @@ int runWindowTest(int argc, char** argv, ConfigFolder folder,
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
 
     QApplication application(argc, argv);
-    configureApplication(application);
+    configureApplication();
     const auto test = makeTest();
     return QTest::qExec(test.get(), argc, argv);
 }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop gets: both programs, the
+# desktop entry and AppStream metadata (validated as desktops and software centres read them), the
+# icons of every size and the manual pages (formatted as man does, with every warning on).
+#   installed_files.sh CMAKE BUILD-FOLDER
+set -euo pipefail
+cmake=$1
+build=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+for program in tarnwick tarnwick-convert; do
+    [[ -x $prefix/bin/$program ]] || fail "bin/$program is not installed"
+done
+desktop=$prefix/share/applications/org.tarnwick.Tarnwick.desktop
+metainfo=$prefix/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml
+for file in "$desktop" "$metainfo"; do
+    [[ -f $file ]] || fail "${file#"$prefix"/} is not installed"
+done
+
+# Hints and warnings count too: only a clean validation passes.
+validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $validation"
+[[ -z $validation ]] || fail "desktop-file-validate: $validation"
+grep -qx 'Exec=tarnwick' "$desktop" || fail "the desktop entry does not start tarnwick"
+grep -qx 'Icon=tarnwick' "$desktop" || fail "the desktop entry does not name the installed icon"
+appstreamcli validate --no-net --pedantic "$metainfo"
+grep -q '<release version="0.02.0004"' "$metainfo" || fail "the AppStream release is not 0.02.0004"
+
+# A PNG's IHDR holds width and height as 32-bit big-endian numbers at byte 16.
+for size in 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/tarnwick.png
+    [[ -f $icon ]] || fail "${icon#"$prefix"/} is not installed"
+    printf -v expected '%08x%08x' "$size" "$size"
+    [[ $(od -An -j16 -N8 -tx1 "$icon" | tr -d ' \n') == "$expected" ]] || fail "${icon#"$prefix"/} is not $size x $size"
+done
+
+for page in tarnwick tarnwick-convert; do
+    manual=$prefix/share/man/man1/$page.1.gz
+    [[ -f $manual ]] || fail "share/man/man1/$page.1.gz is not installed"
+    warnings=$(zcat "$manual" | groff -man -ww -z 2>&1)
+    [[ -z $warnings ]] || fail "$page.1: groff warns: $warnings"
+    warnings=$(MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "$page.1: man warns: $warnings"
+    [[ $(MANWIDTH=80 man -l "$manual" 2>/dev/null) == *"$page - "* ]] || fail "$page.1 has no NAME line for $page"
+    # lexgrog reads the NAME section as mandb and apropos do.
+    lexgrog "$manual" | grep -qF "\"$page - " || fail "$page.1: lexgrog finds no whatis entry: $(lexgrog "$manual" 2>&1)"
+done
+echo "installed_files: programs, desktop entry, metadata, icons and manual pages are in place and valid"
