@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     const auto exportFolder = QString::fromLocal8Bit(argv[2]);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    tarnwick::window::configureApplication(application);
+    tarnwick::window::configureApplication();
 
     tarnwick::window::frmMain window;
     window.textProfilerXML->clear();
