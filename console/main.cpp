@@ -5,6 +5,7 @@
 #include "console_window.h"
 #include "conversion_run.h"
 #include "local_file_system.h"
+#include "stoppable_file_system.h"
 #include "terminal.h"
 
 #include <exception>
@@ -41,8 +42,14 @@ int convert(int argc, char** argv)
                               .createMissingFolder = commandLine.createFolder,
                               .showProgress = standardErrorIsTerminal()},
                              std::cout, std::cerr);
-        LocalFileSystem fileSystem;
-        return static_cast<int>(exitStatusFor(runConversion(window, fileSystem)));
+        LocalFileSystem localFileSystem;
+        StoppableFileSystem fileSystem(localFileSystem, stopRequest, stopRequestName);
+        watchStopRequests();
+        const auto end = runConversion(window, fileSystem);
+        // As a shell reports a program that a signal ended, though this one ended on its own terms.
+        if (const int signal = stopRequest(); signal != 0 && end != RunEnd::Finished)
+            return 128 + signal;
+        return static_cast<int>(exitStatusFor(end));
     } catch (const std::exception& error) {
         // The run reports its own failures; this catches what happens outside it.
         std::cerr << "tarnwick-convert: " << error.what() << '\n';

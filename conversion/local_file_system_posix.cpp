@@ -171,9 +171,10 @@ enum class Outcome
     Unsupported, // the file system has no unnamed files: the caller takes another way
 };
 
-// An unnamed file in the target's folder, written whole and only then given its name: whatever stops
-// the program (a kill, a power cut before the data is flushed aside), the name shows the complete
-// content or does not exist. It costs about what a plain create does.
+// An unnamed file in the target's folder, written whole and only then given its name: wherever a kill
+// stops the program, the name shows the complete content or does not exist. It costs about what a
+// plain create does. The data is not flushed file by file (a disk sync each would make a conversion
+// about thirty times slower), so a power cut can still cost the files of its last seconds.
 Outcome saveThroughUnnamedFile(const fs::path& target, const std::string& path, std::string_view bytes)
 {
     Descriptor file(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));

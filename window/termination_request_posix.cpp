@@ -16,7 +16,8 @@ namespace {
 // The writing end of the pipe, for the signal handler; -1 while no TerminationRequest exists.
 volatile std::sig_atomic_t signalWriteEnd = -1;
 
-constexpr std::array kSignals{SIGTERM, SIGHUP};
+// Ctrl-C in the terminal that started the window is a request to close like any other.
+constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void onTerminationSignal(int)
 {

@@ -1,6 +1,7 @@
 #include "program_runner.h"
 
 #include <array>
+#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
@@ -77,8 +78,10 @@ void drain(int outEnd, int errEnd, ProgramRun& run)
 
 } // namespace
 
-ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const ChildLimits& limits)
+namespace {
+
+StartedProgram start(const std::string& program, const std::vector<std::string>& arguments,
+                     const ChildLimits& limits)
 {
     const Pipe out;
     const Pipe err;
@@ -87,14 +90,41 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
         throw std::runtime_error("cannot start " + program);
     if (child == 0)
         startChild(program, arguments, limits, out, err);
-
     close(out.writeEnd);
     close(err.writeEnd);
+    return {child, out.readEnd, err.readEnd};
+}
+
+} // namespace
+
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ChildLimits& limits)
+{
+    const auto started = start(program, arguments, limits);
     ProgramRun run;
-    drain(out.readEnd, err.readEnd, run);
+    drain(started.outEnd, started.errEnd, run);
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+    if (waitpid(started.pid, &status, 0) == started.pid && WIFEXITED(status))
         run.exitStatus = WEXITSTATUS(status);
+    return run;
+}
+
+StartedProgram startProgram(const std::string& program, const std::vector<std::string>& arguments)
+{
+    return start(program, arguments, {});
+}
+
+ProgramRun finishProgram(const StartedProgram& started, int signal)
+{
+    if (signal != 0)
+        kill(started.pid, signal);
+    ProgramRun run;
+    drain(started.outEnd, started.errEnd, run);
+    int status = 0;
+    if (waitpid(started.pid, &status, 0) == started.pid)
+        run.exitStatus = WIFEXITED(status)     ? WEXITSTATUS(status)
+                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                               : -1;
     return run;
 }
 

@@ -3,6 +3,7 @@
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <map>
 
 namespace tarnwick {
@@ -135,6 +136,39 @@ TEST(CollectionReader, DecodesTheTypographicCharactersOfWindows1252)
             EXPECT_EQ(parsed(xml).titles.at(0).text, std::string("[") + c.utf8 + "]")
                 << encoding << " " << c.utf8;
         }
+    }
+}
+
+// The C library's own table of windows-1252 for one byte, as UTF-8; empty where it has no character.
+std::string windows1252ByTheSystem(unsigned char byte)
+{
+    const iconv_t converter = ::iconv_open("UTF-8", "WINDOWS-1252");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return "no converter";
+    char in[1] = {static_cast<char>(byte)};
+    char out[8] = {};
+    char* inPos = in;
+    char* outPos = out;
+    std::size_t inLeft = 1;
+    std::size_t outLeft = sizeof out;
+    const auto converted = ::iconv(converter, &inPos, &inLeft, &outPos, &outLeft);
+    ::iconv_close(converter);
+    return converted == static_cast<std::size_t>(-1) ? std::string() : std::string(out, sizeof out - outLeft);
+}
+
+// Every byte from 0x80 to 0x9F, the range where windows-1252 differs from Latin-1, against a table that
+// is not the decoder's own. The five bytes that windows-1252 leaves undefined become the C1 control of
+// the same number, as web browsers read them, so no export with one of them is lost.
+TEST(CollectionReader, DecodesEveryByteOfTheWindows1252RangeAsTheSystemTableDoes)
+{
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
+        auto expected = windows1252ByTheSystem(static_cast<unsigned char>(byte));
+        if (expected.empty())
+            expected = {static_cast<char>(0xC2), static_cast<char>(byte)};
+        const auto xml =
+            std::string("<?xml version=\"1.0\" encoding=\"windows-1252\"?><Collection><DVD><Title>[") +
+            static_cast<char>(byte) + "]</Title></DVD></Collection>";
+        EXPECT_EQ(parsed(xml).titles.at(0).text, "[" + expected + "]") << "byte " << std::hex << byte;
     }
 }
 

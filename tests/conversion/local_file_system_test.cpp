@@ -5,6 +5,10 @@
 #include "text.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
@@ -41,6 +45,15 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFolders)
     writeFile(folder.path() / "file.xml", "x");
     fs::create_directory(folder.path() / "sub");
     fs::create_symlink(folder.path() / "file.xml", folder.path() / "link.xml");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.xml").c_str(), 0600), 0);
+    fs::create_symlink(folder.path() / "pipe.xml", folder.path() / "link-to-pipe.xml");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = (folder.path() / "socket.xml").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     struct Case
     {
         std::string path;
@@ -56,11 +69,17 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFolders)
         {folder.pathOf("sub/"), true, false},
         {folder.pathOf("missing"), false, false},
         {folder.pathOf("file.xml/inner"), false, false},
+        // Only a regular file is a collection: a pipe would block the run, a device never end.
+        {folder.pathOf("pipe.xml"), false, false},
+        {folder.pathOf("link-to-pipe.xml"), false, false},
+        {folder.pathOf("socket.xml"), false, false},
+        {"/dev/null", false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fileSystem.FolderExists(c.path), c.folderExists) << c.path;
         EXPECT_EQ(fileSystem.FileExists(c.path), c.fileExists) << c.path;
     }
+    ::close(socket);
 }
 
 TEST_F(LocalFileSystemTest, SaveReplacesAnOlderFileAndLeavesNothingElse)
@@ -70,6 +89,74 @@ TEST_F(LocalFileSystemTest, SaveReplacesAnOlderFileAndLeavesNothingElse)
     fileSystem.SaveFile(target, "new");
     EXPECT_EQ(readFile(text::toPath(target)), "new");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
+}
+
+TEST_F(LocalFileSystemTest, AReplacedFileKeepsItsPermissions)
+{
+    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+        const auto target = folder.pathOf("T_1A.dvdid.xml");
+        writeFile(text::toPath(target), "older");
+        fs::permissions(text::toPath(target), mode);
+        fileSystem.SaveFile(target, "newer");
+        EXPECT_EQ(readFile(text::toPath(target)), "newer");
+        EXPECT_EQ(fs::status(text::toPath(target)).permissions() & fs::perms::mask, mode);
+    }
+}
+
+TEST_F(LocalFileSystemTest, SavingTheSameContentAgainLeavesTheFileAlone)
+{
+    const auto target = folder.pathOf("T_1A.dvdid.xml");
+    fileSystem.SaveFile(target, "disc");
+    struct stat before
+    {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    fileSystem.SaveFile(target, "disc");
+    struct stat after
+    {};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    fileSystem.SaveFile(target, "other");
+    EXPECT_EQ(readFile(text::toPath(target)), "other");
+    EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
+}
+
+// A folder that takes no new entry, holding files that may be written: the files are overwritten where
+// they are. Run as a user without rights of its own over the folder, since root's access ignores modes.
+TEST_F(LocalFileSystemTest, AFolderThatTakesNoEntryStillHasItsWritableFilesReplaced)
+{
+    const auto locked = folder.path() / "locked";
+    fs::create_directory(locked);
+    writeFile(locked / "T_1A.dvdid.xml", "an older and longer content");
+    writeFile(locked / "T_1B.dvdid.xml", "old");
+    fs::permissions(locked / "T_1A.dvdid.xml", fs::perms(0666));
+    fs::permissions(locked / "T_1B.dvdid.xml", fs::perms(0444));
+    fs::permissions(locked, fs::perms(0555));
+    constexpr uid_t kNobody = 65534;
+    const auto output = outputOfChild([&] {
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            return std::string("cannot drop privileges");
+        std::string report;
+        LocalFileSystem unprivileged;
+        try {
+            unprivileged.SaveFile(text::fromPath(locked / "T_1A.dvdid.xml"), "new");
+            report += "A saved\n";
+        } catch (const ServiceError& failure) {
+            report += std::string("A failed: ") + failure.what() + "\n";
+        }
+        try {
+            unprivileged.SaveFile(text::fromPath(locked / "T_1B.dvdid.xml"), "new");
+            report += "B saved\n";
+        } catch (const ServiceError& failure) {
+            report += std::string("B failed: ") + failure.what() + "\n";
+        }
+        return report;
+    });
+    fs::permissions(locked, fs::perms(0755));
+    EXPECT_EQ(output, "A saved\nB failed: Could not write " +
+                          text::quoted(text::fromPath(locked / "T_1B.dvdid.xml")) + ": Permission denied\n");
+    EXPECT_EQ(readFile(locked / "T_1A.dvdid.xml"), "new");
+    EXPECT_EQ(readFile(locked / "T_1B.dvdid.xml"), "old");
+    EXPECT_EQ(listFolder(locked), "T_1A.dvdid.xml\nT_1B.dvdid.xml");
 }
 
 TEST_F(LocalFileSystemTest, SaveReplacesASymbolicLinkWithoutWritingItsTarget)

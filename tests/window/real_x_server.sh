@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Starts the real program in a real X server (Xvfb) and ends it the way a logout does (SIGTERM):
+# Starts the real program in a real X server (Xvfb) and ends it the way a logout does (SIGTERM), or
+# Ctrl-C in the terminal that started it (SIGINT):
 #   1. idle: the window appears with the caption "Tarnwick" (also when Qt's own options such as
 #      -qwindowtitle are given: the program reads no command line), the program exits with status 0
 #      and the stored paths are written back unchanged;
 #   2. while the run's question whether to create a missing export folder is open: the question goes,
 #      no folder is made, the program exits with status 0;
 #   3. during a run started by a click on "Go!": the run stops, the program exits with status 0, and
-#      the export folder is stored with the separator that the run added.
+#      the export folder is stored with the separator that the run added;
+#   4. the same with SIGINT.
 #   real_x_server.sh PATH-TO-tarnwick
 set -euo pipefail
 
@@ -43,12 +45,13 @@ start() {
     [[ $(xdotool getwindowname "$window") == Tarnwick ]] || fail "the window is named '$(xdotool getwindowname "$window")'"
 }
 
-# Asks the program to end and expects exit status 0 within 30 seconds.
+# Asks the program to end (SIGTERM, or the signal given) and expects exit status 0 within 30 seconds.
 stop() {
-    kill -TERM "$pid"
+    local signal=${1:-TERM}
+    kill -"$signal" "$pid"
     local waited=0
     while kill -0 "$pid" 2>/dev/null; do
-        ((waited++ < 300)) || { kill -KILL "$pid"; fail "the program did not end after SIGTERM"; }
+        ((waited++ < 300)) || { kill -KILL "$pid"; fail "the program did not end after SIG$signal"; }
         sleep 0.1
     done
     local status=0
@@ -73,16 +76,23 @@ stop
 [[ ! -e $work/missing ]] || fail "the export folder was created although the question was never answered"
 echo "close with the question open: exit 0, no folder made"
 
-cp "$work/stored-before" "$settings"
-start
-click_go
-waited=0
-until compgen -G "$work/export/*.dvdid.xml" >/dev/null; do
-    ((waited++ < 300)) || fail "the click on Go! started no run"
-    sleep 0.1
-done
-stop
-written=$(find "$work/export" -name '*.dvdid.xml' | wc -l)
-((written < titles)) || fail "the run was not stopped by the close: all $written files were written"
-grep -qxF "ExportFolder=$work/export/" "$settings" || fail "the export folder was not stored as the run left it: $(cat "$settings")"
-echo "close during a run: exit 0 after $written of $titles files, paths stored"
+# A run in progress, closed by `stop` with the signal given.
+close_during_a_run() {
+    rm -rf "$work/export"
+    mkdir -p "$work/export"
+    cp "$work/stored-before" "$settings"
+    start
+    click_go
+    waited=0
+    until compgen -G "$work/export/*.dvdid.xml" >/dev/null; do
+        ((waited++ < 300)) || fail "the click on Go! started no run"
+        sleep 0.1
+    done
+    stop "$1"
+    written=$(find "$work/export" -name '*.dvdid.xml' | wc -l)
+    ((written < titles)) || fail "the run was not stopped by SIG$1: all $written files were written"
+    grep -qxF "ExportFolder=$work/export/" "$settings" || fail "the export folder was not stored as the run left it: $(cat "$settings")"
+    echo "SIG$1 during a run: exit 0 after $written of $titles files, paths stored"
+}
+close_during_a_run TERM
+close_during_a_run INT
