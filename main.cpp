@@ -6,7 +6,12 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    // The program reads no command line, and neither does Qt: only the program's name reaches it, so
+    // options such as -reverse or -qwindowtitle change nothing. Qt's environment variables still work.
+    static char fallbackName[] = "tarnwick";
+    char* nameOnly[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    int nameCount = 1;
+    QApplication application(nameCount, nameOnly);
     tarnwick::window::configureApplication();
 
     tarnwick::window::frmMain window;

@@ -68,8 +68,10 @@ MessageAnswer ConsoleWindow::ShowMessage(const std::string& prompt, MessageButto
         return MessageAnswer::No;
     }
     // Nobody is there to answer any other question: it is shown, and No is the answer that changes
-    // nothing.
-    print(buttons == MessageButtons::YesNo || isErrorMessage(prompt) ? err_ : out_, prompt, detail);
+    // nothing. What "Finished!" adds (how many files, and where) is for the window; standard output
+    // keeps the one line that scripts look for.
+    const bool isError = buttons == MessageButtons::YesNo || isErrorMessage(prompt);
+    print(isError ? err_ : out_, prompt, isError ? detail : std::string());
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 

@@ -21,6 +21,11 @@ bool StoppableFileSystem::FileExists(const std::string& path)
     return inner_.FileExists(path);
 }
 
+bool StoppableFileSystem::EntryExists(const std::string& path)
+{
+    return inner_.EntryExists(path);
+}
+
 void StoppableFileSystem::CreateFolder(const std::string& path)
 {
     stopIfAsked();

@@ -17,6 +17,7 @@ public:
 
     bool FolderExists(const std::string& path) override;
     bool FileExists(const std::string& path) override;
+    bool EntryExists(const std::string& path) override;
     void CreateFolder(const std::string& path) override;
     void SaveFile(const std::string& path, std::string_view bytes) override;
 

@@ -6,12 +6,14 @@
 #include "folder_path.h"
 #include "service_error.h"
 #include "text.h"
+#include "user_path.h"
 #include "window_services.h"
 
 #include <exception>
 #include <limits>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace tarnwick {
 
@@ -19,27 +21,54 @@ namespace {
 
 constexpr auto kMaxDiscNumber = std::numeric_limits<DiscNumber>::max();
 
-// Settles the export folder; returns how the run ends here, or nothing when it goes on.
-std::optional<RunEnd> settleExportFolder(WindowServices& window, FileSystem& fileSystem)
+// How the export folder check ended: the run stops there, or goes on with the settled folder.
+struct SettledFolder
+{
+    std::optional<RunEnd> end;
+    // The local path (resolved, with its trailing separator) that every file of this run goes to.
+    std::string path;
+};
+
+// Settles the export folder once for the whole run: an edit of the box while the run lets events
+// through takes effect at the next run, so that no file of this one lands anywhere else.
+SettledFolder settleExportFolder(WindowServices& window, FileSystem& fileSystem)
 {
     const auto folder = [&] { return window.GetText(TextBox::textExportFolder); };
 
     if (folder().empty()) {
         window.ShowMessage(messages::kEnterExportPath, MessageButtons::Ok);
-        return RunEnd::Refused;
+        return {RunEnd::Refused, {}};
     }
-    if (!fileSystem.FolderExists(folder())) {
-        if (window.ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo) != MessageAnswer::Yes)
-            return RunEnd::Declined;
-        CreateFolderPath(fileSystem, folder());
+    if (!fileSystem.FolderExists(resolveUserPath(folder()))) {
+        if (window.ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo,
+                               text::quoted(resolveUserPath(folder()))) != MessageAnswer::Yes)
+            return {RunEnd::Declined, {}};
+        CreateFolderPath(fileSystem, resolveUserPath(folder()));
     }
     if (folder().back() != text::kFolderSeparator)
         window.SetText(TextBox::textExportFolder, folder() + text::kFolderSeparator);
-    return std::nullopt;
+    return {std::nullopt, resolveUserPath(folder())};
 }
 
-void writeTitle(WindowServices& window, FileSystem& fileSystem, const Title& title)
+// Why a collection path that the user gave is no file to read, in the words of a message.
+std::string whyNoCollectionFile(FileSystem& fileSystem, const std::string& path)
 {
+    if (fileSystem.FolderExists(path))
+        return "a folder, not a file";
+    if (fileSystem.EntryExists(path))
+        return "not a regular file";
+    return "no such file";
+}
+
+std::string filesWrittenText(std::size_t files, const std::string& folder)
+{
+    return std::to_string(files) + (files == 1 ? " disc-ID file" : " disc-ID files") + " written to " +
+           text::quoted(folder);
+}
+
+std::size_t writeTitle(FileSystem& fileSystem, const std::string& exportFolder, const Title& title)
+{
+    std::size_t written = 0;
     DiscNumber discNumber = 1;
     for (std::size_t disc = 0; disc < title.discs.size(); ++disc) {
         if (disc == static_cast<std::size_t>(kMaxDiscNumber)) {
@@ -47,19 +76,30 @@ void writeTitle(WindowServices& window, FileSystem& fileSystem, const Title& tit
                                std::to_string(kMaxDiscNumber) +
                                " discs; the discs after that cannot be numbered in a disc-ID file");
         }
-        WriteDiscIdFile(window, fileSystem, title.text, title.discs[disc].sideA, discNumber, "A");
-        WriteDiscIdFile(window, fileSystem, title.text, title.discs[disc].sideB, discNumber, "B");
+        for (const auto& [side, discId] :
+             {std::pair{"A", &title.discs[disc].sideA}, std::pair{"B", &title.discs[disc].sideB}}) {
+            if (WriteDiscIdFile(fileSystem, exportFolder, title.text, *discId, discNumber, side))
+                ++written;
+        }
         ++discNumber;
     }
+    return written;
 }
 
 RunEnd convert(WindowServices& window, FileSystem& fileSystem)
 {
-    if (const auto end = settleExportFolder(window, fileSystem))
-        return *end;
+    const auto exportFolder = settleExportFolder(window, fileSystem);
+    if (exportFolder.end)
+        return *exportFolder.end;
 
-    if (!fileSystem.FileExists(window.GetText(TextBox::textProfilerXML))) {
-        window.ShowMessage(messages::kEnterCollectionPath, MessageButtons::Ok);
+    // Read once, like the export folder: an edit at the event point below is for the next run.
+    const auto collectionText = window.GetText(TextBox::textProfilerXML);
+    const auto collectionPath = resolveUserPath(collectionText);
+    if (!fileSystem.FileExists(collectionPath)) {
+        window.ShowMessage(messages::kEnterCollectionPath, MessageButtons::Ok,
+                           collectionText.empty() ? std::string()
+                                                  : text::quoted(collectionPath) + ": " +
+                                                        whyNoCollectionFile(fileSystem, collectionPath));
         return RunEnd::Refused;
     }
 
@@ -67,7 +107,6 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     if (!window.ProcessPendingEvents())
         return RunEnd::WindowClosed;
 
-    const auto collectionPath = window.GetText(TextBox::textProfilerXML);
     auto read = readCollectionFile(collectionPath);
     if (!read.collection) {
         window.ShowMessage(messages::kInvalidCollection, MessageButtons::Ok,
@@ -78,15 +117,16 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     const auto& titles = read.collection->titles;
     const auto total = std::to_string(titles.size());
     std::size_t done = 0;
+    std::size_t written = 0;
     for (const auto& title : titles) {
-        writeTitle(window, fileSystem, title);
+        written += writeTitle(fileSystem, exportFolder.path, title);
         ++done;
         window.SetCaption("Progress: " + std::to_string(done) + "/" + total);
         if (!window.ProcessPendingEvents())
             return RunEnd::WindowClosed;
     }
     read.collection.reset();
-    window.ShowMessage(messages::kFinished, MessageButtons::Ok);
+    window.ShowMessage(messages::kFinished, MessageButtons::Ok, filesWrittenText(written, exportFolder.path));
     return RunEnd::Finished;
 }
 

@@ -2,7 +2,6 @@
 
 #include "file_system.h"
 #include "text.h"
-#include "window_services.h"
 
 namespace tarnwick {
 
@@ -100,14 +99,16 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-void WriteDiscIdFile(WindowServices& window, FileSystem& fileSystem, std::string_view title,
+bool WriteDiscIdFile(FileSystem& fileSystem, std::string_view exportFolder, std::string_view title,
                      std::string_view discId, DiscNumber discNumber, std::string_view side)
 {
     if (text::codePointCount(discId) != kDiscIdLength)
-        return;
+        return false;
     const auto document = discIdDocument(title, formatDiscId(discId));
-    const auto path = window.GetText(TextBox::textExportFolder) + discIdFileName(title, discNumber, side);
+    std::string path(exportFolder);
+    path += discIdFileName(title, discNumber, side);
     fileSystem.SaveFile(path, document);
+    return true;
 }
 
 } // namespace tarnwick

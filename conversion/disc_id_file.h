@@ -7,7 +7,6 @@
 namespace tarnwick {
 
 class FileSystem;
-class WindowServices;
 
 // Disc numbers count the discs of one title from 1, as a 16-bit signed integer in the file format.
 using DiscNumber = std::int16_t;
@@ -25,9 +24,10 @@ std::string formatDiscId(std::string_view discId);
 // The complete bytes of a disc-ID file: UTF-8 without byte-order mark, CR LF line breaks.
 std::string discIdDocument(std::string_view title, std::string_view formattedDiscId);
 
-// Writes the disc-ID file for one disc side into the folder that `textExportFolder` holds at this
-// moment. Does nothing unless the identifier has exactly 16 characters.
-void WriteDiscIdFile(WindowServices& window, FileSystem& fileSystem, std::string_view title,
+// Writes the disc-ID file for one disc side into `exportFolder`, the folder that the run settled: a
+// local path that ends with a separator, used as it stands. Does nothing unless the identifier has
+// exactly 16 characters; returns whether a file was written.
+bool WriteDiscIdFile(FileSystem& fileSystem, std::string_view exportFolder, std::string_view title,
                      std::string_view discId, DiscNumber discNumber, std::string_view side);
 
 } // namespace tarnwick

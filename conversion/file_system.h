@@ -16,6 +16,8 @@ public:
     virtual bool FolderExists(const std::string& path) = 0;
     // True when a file (not a folder) exists at the path; false for the empty text.
     virtual bool FileExists(const std::string& path) = 0;
+    // True when anything at all is at the path: a file, a folder, a device, a socket.
+    virtual bool EntryExists(const std::string& path) = 0;
     // Creates one folder; its parent must exist. Throws when the folder does not exist afterwards.
     virtual void CreateFolder(const std::string& path) = 0;
     // Replaces the file at the path with exactly these bytes. Never leaves a partial file: on failure

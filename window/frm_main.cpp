@@ -3,6 +3,7 @@
 #include "application.h"
 #include "conversion_run.h"
 #include "message_dialog.h"
+#include "path_box.h"
 #include "path_settings.h"
 
 #include <QCloseEvent>
@@ -24,9 +25,12 @@ Control* makeControl(QWidget* window, const char* name, const QString& text, QRe
     return control;
 }
 
-QLineEdit* makeTextBox(QWidget* window, const char* name, QRect geometry)
+QLineEdit* makeTextBox(QWidget* window, const char* name, PathBox::Accepts accepts, QRect geometry)
 {
-    return makeControl<QLineEdit>(window, name, QString(), geometry);
+    auto* box = new PathBox(accepts, window);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
 }
 
 } // namespace
@@ -35,11 +39,11 @@ frmMain::frmMain(QWidget* parent)
     : QWidget(parent),
       labelProfilerXML(makeControl<QLabel>(this, "labelProfilerXML",
                                            tr("Enter Path to DVD Profiler 3 XML file:"), {24, 16, 265, 17})),
-      textProfilerXML(makeTextBox(this, "textProfilerXML", {24, 32, 265, 19})),
+      textProfilerXML(makeTextBox(this, "textProfilerXML", PathBox::Accepts::File, {24, 32, 265, 19})),
       labelExportFolder(makeControl<QLabel>(this, "labelExportFolder",
                                             tr("Enter Path of folder where DVDXML Files should be created:"),
                                             {24, 72, 345, 17})),
-      textExportFolder(makeTextBox(this, "textExportFolder", {24, 88, 265, 19})),
+      textExportFolder(makeTextBox(this, "textExportFolder", PathBox::Accepts::Folder, {24, 88, 265, 19})),
       cbStart(makeControl<QPushButton>(this, "cbStart", tr("Go!"), {32, 128, 89, 33})),
       labelProgress(makeControl<QLabel>(this, "labelProgress", QString(), {152, 128, 201, 25})),
       labelCopyright(makeControl<QLabel>(this, "labelCopyright", creditText(), {16, 176, 353, 17}))
@@ -61,6 +65,8 @@ frmMain::frmMain(QWidget* parent)
     textProfilerXML->setFocus();
 
     connect(cbStart, &QPushButton::clicked, this, &frmMain::cbStart_Click);
+    progressRedraw_.setSingleShot(true);
+    connect(&progressRedraw_, &QTimer::timeout, this, &frmMain::drawProgressNow);
 
     Form_Load();
 }
@@ -124,7 +130,24 @@ void frmMain::SetText(TextBox which, const std::string& text)
 
 void frmMain::SetCaption(const std::string& text)
 {
+    // On a real display every repaint is a round trip to the display server, which costs more than
+    // converting a title; so the label shows each text at once but is redrawn at most once a frame,
+    // and the last text of a burst is drawn when its frame is over.
+    const auto sinceLastDrawn = progressFrame_.isValid() ? progressFrame_.elapsed() : kFrameMilliseconds;
+    if (sinceLastDrawn >= kFrameMilliseconds) {
+        drawProgressNow();
+    } else if (labelProgress->updatesEnabled()) {
+        labelProgress->setUpdatesEnabled(false);
+        progressRedraw_.start(static_cast<int>(kFrameMilliseconds - sinceLastDrawn));
+    }
     labelProgress->setText(QString::fromStdString(text));
+}
+
+void frmMain::drawProgressNow()
+{
+    progressRedraw_.stop();
+    labelProgress->setUpdatesEnabled(true);
+    progressFrame_.start();
 }
 
 MessageAnswer frmMain::ShowMessage(const std::string& prompt, MessageButtons buttons,

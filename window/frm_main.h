@@ -3,6 +3,8 @@
 #include "local_file_system.h"
 #include "window_services.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -59,9 +61,15 @@ private:
     void Form_Unload();
 
     QLineEdit* box(TextBox which) const;
+    void drawProgressNow();
+
+    // One frame of a 60 Hz display: the progress label is redrawn at most this often.
+    static constexpr qint64 kFrameMilliseconds = 16;
 
     LocalFileSystem fileSystem_;
     bool unloaded_ = false;
+    QElapsedTimer progressFrame_; // since the progress label was last allowed to draw
+    QTimer progressRedraw_;       // draws the last text of a burst when its frame is over
 };
 
 } // namespace tarnwick::window

@@ -3,6 +3,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -16,17 +17,59 @@ MessageDialog::Answerer& answerer()
     return instance;
 }
 
+// A zero-width space: an invisible place where a line may break.
+constexpr QChar kBreakHere(0x200B);
+// Longest run of characters that is never broken; longer runs (a long file name) break after it.
+constexpr int kLongestUnbrokenRun = 32;
+// The width of a box's text, in average characters of the font: wide enough to read a path
+// comfortably, narrow enough to read a line at a glance.
+constexpr int kTextWidthInCharacters = 60;
+
+// Lines of a message may break after every folder separator, so that a long path wraps between
+// folder names, and inside any run too long for one line, so that nothing is ever cut off.
+QString breakable(const QString& text)
+{
+    QString result;
+    result.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        result += c;
+        if (c.isSpace()) {
+            run = 0;
+        } else if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+            result += kBreakHere;
+            run = 0;
+        } else if (++run >= kLongestUnbrokenRun) {
+            result += kBreakHere;
+            run = 0;
+        }
+    }
+    return result;
+}
+
+// Qt sizes a box by its prompt alone: a short prompt gives a narrow box in which a detail line wraps
+// in the middle of names. A spacer across the whole grid gives every box the same readable width.
+void keepReadableWidth(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr)
+        return;
+    const int width = box.fontMetrics().averageCharWidth() * kTextWidthInCharacters;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 void configure(QMessageBox& box, const MessageRequest& request)
 {
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(programName());
-    box.setText(request.prompt);
+    box.setText(breakable(request.prompt));
     // A path in a message must never be taken for markup. The informative text has no format of its
     // own, so the detail goes in as escaped text that keeps every blank.
     box.setTextFormat(Qt::PlainText);
     if (!request.detail.isEmpty()) {
-        box.setInformativeText(
-            QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(request.detail.toHtmlEscaped()));
+        box.setInformativeText(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
+                                   .arg(breakable(request.detail).toHtmlEscaped()));
     }
     if (request.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -48,6 +91,7 @@ MessageAnswer MessageDialog::show(QWidget* parent, const MessageRequest& request
 
     QPointer<QMessageBox> box = new QMessageBox(parent);
     configure(*box, request);
+    keepReadableWidth(*box);
     const auto pressed = box->exec();
     // The box may already be gone when its parent was destroyed while it was open.
     delete box.data();

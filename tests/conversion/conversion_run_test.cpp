@@ -12,6 +12,14 @@
 #include <new>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include "windows_text.h"
+
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 namespace tarnwick {
 namespace {
 
@@ -50,11 +58,11 @@ TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
     writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", ""));
     run();
     const auto folder = text::fromPath(exportFolder);
-    EXPECT_EQ(window.calls, (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
-                                   "SetText export " + folder + text::kFolderSeparator, "GetText profiler",
-                                   "Caption Loading Profiler XML...", "Events", "GetText profiler",
-                                   "GetText export", "Caption Progress: 1/2", "Events",
-                                   "Caption Progress: 2/2", "Events", "Message Finished!"}));
+    EXPECT_EQ(window.calls,
+              (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
+                     "SetText export " + folder + text::kFolderSeparator, "GetText export",
+                     "GetText profiler", "Caption Loading Profiler XML...", "Events", "Caption Progress: 1/2",
+                     "Events", "Caption Progress: 2/2", "Events", "Message Finished!"}));
 }
 
 TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
@@ -240,20 +248,128 @@ TEST_F(ConversionRun, AClickAtAnEventPointRunsANestedConversionToItsEnd)
     EXPECT_EQ(exported(), "T_1A.dvdid.xml");
 }
 
-TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextReading)
+// Each run writes into the folder that it settled, a nested one too.
+TEST_F(ConversionRun, ANestedRunUsesTheFolderItSettledAndTheOuterRunKeepsItsOwn)
 {
-    writeFile(root.path() / "other.xml",
-              collectionOf(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB))));
-    writeCollection(titleOf("Never loaded", discOf(kIdA)));
-    const auto second = root.path() / "second";
-    fs::create_directory(second);
-    window.atEventPoint = {
-        [&] { window.profilerXml = root.pathOf("other.xml"); },
-        [&] { window.exportFolder = text::fromPath(second) + text::kFolderSeparator; },
+    writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)));
+    const auto inner = root.path() / "inner";
+    fs::create_directory(inner);
+    window.atEventPoint.resize(2);
+    window.atEventPoint[1] = [&] {
+        window.exportFolder = text::fromPath(inner);
+        EXPECT_EQ(runConversion(window, fileSystem), RunEnd::Finished);
     };
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(exported(), "One_1A.dvdid.xml");
-    EXPECT_EQ(listFolder(second), "Two_1A.dvdid.xml");
+    EXPECT_EQ(exported(), "One_1A.dvdid.xml\nTwo_1A.dvdid.xml");
+    EXPECT_EQ(listFolder(inner), "One_1A.dvdid.xml\nTwo_1A.dvdid.xml");
+    EXPECT_EQ(window.details, (Calls{"2 disc-ID files written to " +
+                                         text::quoted(text::fromPath(inner) + text::kFolderSeparator),
+                                     "2 disc-ID files written to " + text::quoted(exportPath(""))}));
+}
+
+// POSIX only: "~" is the HOME of a POSIX shell.
+#ifndef _WIN32
+// The boxes keep what the user typed; the run resolves "~" and file:// URLs when it reads them.
+TEST_F(ConversionRun, ResolvesHomeAndFileUrlsButKeepsTheTextsAsTyped)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", text::fromPath(root.path()).c_str(), 1);
+    struct Case
+    {
+        const char* what;
+        std::string exportText;
+        std::string collectionText;
+        std::string madeFolder;
+    };
+    const Case cases[] = {
+        {"home", "~/tildeout", "~/collection.xml", "tildeout"},
+        {"file URL", "file://" + (root.pathOf("url%20out")), "file://" + (root.pathOf("collection.xml")),
+         "url out"},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = c.exportText;
+        fresh.profilerXml = c.collectionText;
+        fresh.answers = {MessageAnswer::Yes};
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Finished) << c.what;
+        EXPECT_EQ(listFolder(root.path() / c.madeFolder), "T_1A.dvdid.xml") << c.what;
+        EXPECT_EQ(fresh.exportFolder, c.exportText + text::kFolderSeparator) << c.what;
+        EXPECT_EQ(fresh.profilerXml, c.collectionText) << c.what;
+    }
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+#endif
+
+// POSIX only: the case of a named pipe needs mkfifo.
+#ifndef _WIN32
+// The detail line of each check names the path it is about and what is wrong with it.
+TEST_F(ConversionRun, ChecksNameThePathAndTheReason)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const auto folder = text::fromPath(exportFolder);
+    const auto pipe = root.pathOf("a pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    struct Case
+    {
+        const char* what;
+        std::string collectionText;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"empty box", "", ""},
+        {"nothing there", root.pathOf("absent.xml"),
+         text::quoted(root.pathOf("absent.xml")) + ": no such file"},
+        {"blank at the end", root.pathOf("collection.xml") + " ",
+         text::quoted(root.pathOf("collection.xml") + " ") + ": no such file"},
+        {"a folder", folder, text::quoted(folder) + ": a folder, not a file"},
+        {"neither file nor folder", pipe, text::quoted(pipe) + ": not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = folder + text::kFolderSeparator;
+        fresh.profilerXml = c.collectionText;
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << c.what;
+        EXPECT_EQ(fresh.messages, Calls{"Please enter path to the Profiler XML!"}) << c.what;
+        EXPECT_EQ(fresh.details, Calls{c.detail}) << c.what;
+    }
+
+    ScriptedWindow asking;
+    asking.exportFolder = root.pathOf("new");
+    asking.answers = {MessageAnswer::No};
+    runConversion(asking, fileSystem);
+    EXPECT_EQ(asking.details, Calls{text::quoted(root.pathOf("new"))});
+}
+#endif
+
+// A run settles both paths before it lets events through: edits at its event points (such as a
+// half-deleted folder name) are for the next run, and every file of this one goes to its folder.
+TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextRun)
+{
+    writeFile(root.path() / "other.xml", collectionOf(titleOf("Other", discOf(kIdA))));
+    writeCollection(titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)) +
+                    titleOf("Three", discOf(kIdA)));
+    const auto folder = text::fromPath(exportFolder);
+    const auto truncated = folder.substr(0, folder.size() - 2);
+    window.atEventPoint = {
+        [&] { window.profilerXml = root.pathOf("other.xml"); },
+        [&] { window.exportFolder = truncated; },
+    };
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(exported(), "One_1A.dvdid.xml\nThree_1A.dvdid.xml\nTwo_1A.dvdid.xml");
+    EXPECT_EQ(listFolder(root.path()), "collection.xml\nexport\nother.xml");
+    EXPECT_EQ(window.details.back(),
+              "3 disc-ID files written to " + text::quoted(folder + text::kFolderSeparator));
+
+    // The next run reads both boxes afresh.
+    fs::create_directory(truncated);
+    window.atEventPoint.clear();
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(listFolder(truncated), "Other_1A.dvdid.xml");
 }
 
 TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)

@@ -1,6 +1,5 @@
 #include "disc_id_file.h"
 #include "local_file_system.h"
-#include "scripted_window.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@ namespace {
 
 using test::listFolder;
 using test::readFile;
-using test::ScriptedWindow;
 using test::TempFolder;
 
 struct FileNameCase
@@ -129,10 +127,8 @@ TEST(DiscIdDocument, EveryTitleReadsBackUnchanged)
 class WriteDiscIdFileTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { window.exportFolder = folder.withSeparator(); }
-
     TempFolder folder;
-    ScriptedWindow window;
+    std::string exportFolder = folder.withSeparator();
     LocalFileSystem fileSystem;
 };
 
@@ -153,18 +149,15 @@ TEST_F(WriteDiscIdFileTest, WritesOnlyIdentifiersOfSixteenCharacters)
         {"ÀÁÂÃÄÅÆÇ", false},        // 8 characters in 16 bytes
     };
     for (const auto& c : cases) {
-        window.calls.clear();
-        WriteDiscIdFile(window, fileSystem, "T", c.id, 1, "A");
+        EXPECT_EQ(WriteDiscIdFile(fileSystem, exportFolder, "T", c.id, 1, "A"), c.written) << c.id;
         EXPECT_EQ(std::filesystem::exists(folder.path() / "T_1A.dvdid.xml"), c.written) << c.id;
-        // The folder text is read only for a file that is written.
-        EXPECT_EQ(window.calls.size(), c.written ? 1U : 0U) << c.id;
         std::filesystem::remove(folder.path() / "T_1A.dvdid.xml");
     }
 }
 
 TEST_F(WriteDiscIdFileTest, KeepsTheTitleInTheFileAndCleansItInTheName)
 {
-    WriteDiscIdFile(window, fileSystem, "Say \"Cheese\": <Take 2>", "AB12cd34EF56gh78", 2, "B");
+    WriteDiscIdFile(fileSystem, exportFolder, "Say \"Cheese\": <Take 2>", "AB12cd34EF56gh78", 2, "B");
     EXPECT_EQ(listFolder(folder.path()), "Say 'Cheese' - Take 2_2B.dvdid.xml");
     EXPECT_EQ(readFile(folder.path() / "Say 'Cheese' - Take 2_2B.dvdid.xml"),
               discIdDocument("Say \"Cheese\": <Take 2>", "AB12cd34|EF56gh78"));
@@ -172,8 +165,8 @@ TEST_F(WriteDiscIdFileTest, KeepsTheTitleInTheFileAndCleansItInTheName)
 
 TEST_F(WriteDiscIdFileTest, LaterWriteReplacesTheEarlierOne)
 {
-    WriteDiscIdFile(window, fileSystem, "Up/Down", "1111111111111111", 1, "A");
-    WriteDiscIdFile(window, fileSystem, "UpDown", "2222222222222222", 1, "A");
+    WriteDiscIdFile(fileSystem, exportFolder, "Up/Down", "1111111111111111", 1, "A");
+    WriteDiscIdFile(fileSystem, exportFolder, "UpDown", "2222222222222222", 1, "A");
     EXPECT_EQ(listFolder(folder.path()), "UpDown_1A.dvdid.xml");
     EXPECT_EQ(readFile(folder.path() / "UpDown_1A.dvdid.xml"), discIdDocument("UpDown", "22222222|22222222"));
 }
@@ -181,8 +174,8 @@ TEST_F(WriteDiscIdFileTest, LaterWriteReplacesTheEarlierOne)
 TEST_F(WriteDiscIdFileTest, UsesTheFolderTextAsItStands)
 {
     // No separator is added between the folder text and the name.
-    window.exportFolder = folder.withSeparator() + "prefix-";
-    WriteDiscIdFile(window, fileSystem, "T", "0123456789ABCDEF", 1, "A");
+    exportFolder += "prefix-";
+    WriteDiscIdFile(fileSystem, exportFolder, "T", "0123456789ABCDEF", 1, "A");
     EXPECT_EQ(listFolder(folder.path()), "prefix-T_1A.dvdid.xml");
 }
 

@@ -31,6 +31,11 @@ public:
         calls.push_back("file " + path);
         return files.count(path) != 0;
     }
+    bool EntryExists(const std::string& path) override
+    {
+        calls.push_back("entry " + path);
+        return files.count(path) != 0 || FolderExists(path);
+    }
     void CreateFolder(const std::string& path) override
     {
         calls.push_back("create " + path);

@@ -88,6 +88,7 @@ public:
 
     bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
     bool FileExists(const std::string& path) override { return path == pipe_ || local_.FileExists(path); }
+    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
     void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
     void SaveFile(const std::string& path, std::string_view bytes) override { local_.SaveFile(path, bytes); }
 
@@ -167,7 +168,6 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
     ASSERT_GT(titles, kFileSize / (kPaddingPerTitle + 256));
     RecordProperty("PeakGrowthKilobytes", static_cast<int>(growth));
     RecordProperty("Titles", static_cast<int>(titles));
-    EXPECT_EQ(shown, std::string(messages::kFinished) + ";");
     EXPECT_EQ(caption, "Progress: " + std::to_string(titles) + "/" + std::to_string(titles));
     EXPECT_LT(growth, kMaxGrowthKilobytes);
 
@@ -177,6 +177,9 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
         ++files;
     }
     EXPECT_EQ(files, (titles + kTitlesPerFile - 1) / kTitlesPerFile);
+    EXPECT_EQ(shown, std::string(messages::kFinished) + " " + std::to_string(files) +
+                         " disc-ID files written to " + text::quoted(text::fromPath(exportFolder) + "/") +
+                         ";");
     const auto last = (titles - 1) / kTitlesPerFile * kTitlesPerFile;
     const auto lastName = "Title " + std::to_string(last);
     EXPECT_EQ(readFile(exportFolder / (lastName + "_1A.dvdid.xml")),

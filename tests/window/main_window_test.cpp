@@ -87,7 +87,7 @@ private slots:
         auto* control = members.at(name);
         QCOMPARE(control->objectName(), name);
         QCOMPARE(control->parentWidget(), &window);
-        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+        QVERIFY2(control->inherits(qPrintable(kind)), control->metaObject()->className());
         QCOMPARE(control->geometry(), geometry);
         QCOMPARE(control->property("text").toString(), text);
         QCOMPARE(window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size(), members.size());

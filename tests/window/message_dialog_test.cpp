@@ -4,10 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 using tarnwick::MessageAnswer;
@@ -45,11 +48,12 @@ void answerModalBox(SeenBox& seen, QMessageBox::StandardButton press)
         seen.found = true;
         seen.icon = box->icon();
         seen.title = box->windowTitle();
-        seen.text = box->text();
+        // Invisible break marks aside, the box shows the prompt as given.
+        seen.text = box->text().remove(QChar(0x200B));
         seen.textFormat = box->textFormat();
         QTextDocument shownDetail;
         shownDetail.setHtml(box->informativeText());
-        seen.informativeText = shownDetail.toPlainText();
+        seen.informativeText = shownDetail.toPlainText().remove(QChar(0x200B));
         seen.buttons = box->standardButtons();
         seen.defaultButton = box->standardButton(box->defaultButton());
         if (press == QMessageBox::NoButton)
@@ -144,6 +148,88 @@ private slots:
         });
         QCOMPARE(window.ShowMessage("Finished!", MessageButtons::Ok), MessageAnswer::Ok);
         QVERIFY(!boxAfterTheClose);
+    }
+
+    // Measured with the fonts the box really uses: every box is as wide as a comfortable line, no
+    // wider, shows all of its text, and wraps a path between folder names where it can.
+    void boxesKeepAReadableWidthAndShowAllTheirText_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("breaksOnlyAtSeparators");
+
+        const QString folders = QStringLiteral("/media/films/exports/2026/The Whole Family Collection/");
+        QTest::newRow("short prompt") << "Please enter an export path!"
+                                      << "" << true;
+        QTest::newRow("short prompt, long path")
+            << "Invalid collection file!"
+            << "\"" + folders + "collection.xml\": line 1: Document is empty" << true;
+        QTest::newRow("finished") << "Finished!"
+                                  << "28468 disc-ID files written to \"" + folders + folders + "\"" << true;
+        QTest::newRow("300-character file name in the prompt")
+            << "Could not write \"/x/" + QString(300, QLatin1Char('L')) +
+                   "_1A.dvdid.xml\": File name too long"
+            << "" << false;
+        QTest::newRow("long unbroken detail")
+            << "Invalid collection file!" << QString(500, QLatin1Char('W')) << false;
+    }
+
+    void boxesKeepAReadableWidthAndShowAllTheirText()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(QString, detail);
+        QFETCH(bool, breaksOnlyAtSeparators);
+
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        int boxWidth = 0;
+        int averageCharacter = 0;
+        QStringList problems;
+        QTimer::singleShot(0, &window, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QTRY_VERIFY(box->isVisible());
+            boxWidth = box->width();
+            averageCharacter = box->fontMetrics().averageCharWidth();
+            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                auto* label = box->findChild<QLabel*>(QLatin1String(name));
+                if (label == nullptr || !label->isVisible())
+                    continue;
+                const auto area = label->contentsRect();
+                if (label->heightForWidth(label->width()) > label->height())
+                    problems << QStringLiteral("%1 needs more height than it has").arg(name);
+                if (label->minimumSizeHint().width() > label->width())
+                    problems << QStringLiteral("%1 is cut at the right").arg(name);
+                if (!box->rect().contains(label->geometry()))
+                    problems << QStringLiteral("%1 reaches out of the box").arg(name);
+                // Where the lines break, laid out as the label lays them out.
+                QTextDocument laidOut;
+                laidOut.setDefaultFont(label->font());
+                laidOut.setDocumentMargin(0);
+                if (label->textFormat() == Qt::PlainText)
+                    laidOut.setPlainText(label->text());
+                else
+                    laidOut.setHtml(label->text());
+                laidOut.setTextWidth(area.width());
+                for (auto block = laidOut.begin(); block != laidOut.end(); block = block.next()) {
+                    const auto* layout = block.layout();
+                    for (int line = 0; line + 1 < layout->lineCount(); ++line) {
+                        const auto end = layout->lineAt(line).textStart() + layout->lineAt(line).textLength();
+                        auto before = block.text().left(end).remove(QChar(0x200B));
+                        const QChar last = before.isEmpty() ? QChar() : before.back();
+                        if (breaksOnlyAtSeparators && last != QLatin1Char('/') && !last.isSpace())
+                            problems << QStringLiteral("%1 breaks after \"%2\"").arg(name, before.right(12));
+                    }
+                }
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.ShowMessage(prompt.toStdString(), MessageButtons::Ok, detail.toStdString());
+
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+        QVERIFY2(boxWidth >= 50 * averageCharacter, qPrintable(QString::number(boxWidth)));
+        QVERIFY2(boxWidth <= 90 * averageCharacter, qPrintable(QString::number(boxWidth)));
     }
 
     // Every message of the window goes through the one seam, unchanged both ways.

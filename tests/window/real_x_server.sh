@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program in a real X server (Xvfb) and ends it the way a logout does (SIGTERM), or
 # Ctrl-C in the terminal that started it (SIGINT):
-#   1. idle: the window appears with the caption "Tarnwick", the program exits with status 0 and the
-#      stored paths are written back unchanged;
+#   1. idle: the window appears with the caption "Tarnwick" (also when Qt's own options such as
+#      -qwindowtitle are given: the program reads no command line), the program exits with status 0
+#      and the stored paths are written back unchanged;
 #   2. while the run's question whether to create a missing export folder is open: the question goes,
 #      no folder is made, the program exits with status 0;
 #   3. during a run started by a click on "Go!": the run stops, the program exits with status 0, and
@@ -35,9 +36,9 @@ mkdir -p "$work/export" "$(dirname "$settings")"
 printf '[Settings]\nExportFolder=%s\nProfilerXML=%s\n' "$work/export" "$work/collection.xml" >"$settings"
 cp "$settings" "$work/stored-before"
 
-# Starts the program and sets `pid` and `window` (the id of its X window named exactly "Tarnwick").
+# Starts the program with these arguments and sets `pid` and `window` (the id of its X window named exactly "Tarnwick").
 start() {
-    "$program" &
+    "$program" "$@" &
     pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarnwick$' | head -n 1) \
         || fail "no visible window named Tarnwick appeared"
@@ -58,7 +59,7 @@ stop() {
     [[ $status -eq 0 ]] || fail "the program exited with status $status"
 }
 
-start
+start -qwindowtitle Other -reverse -style windows
 stop
 cmp -s "$work/stored-before" "$settings" || fail "the stored paths changed: $(cat "$settings")"
 echo "idle close: exit 0, paths stored unchanged"

@@ -5,6 +5,7 @@
 #include "text.h"
 #include "window_test.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,25 @@ QString listed(const std::filesystem::path& folder)
     return QString::fromStdString(listFolder(folder));
 }
 
+// The texts that a widget showed each time it was drawn.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            texts.push_back(label_->text());
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
 // A window whose two boxes point at a collection of three titles and an existing, empty export folder.
 struct ThreeTitleRun
 {
@@ -110,6 +130,9 @@ private slots:
         QTest::mouseClick(window.cbStart, Qt::LeftButton);
 
         QCOMPARE(log.prompts(), (QStringList{"Export folder does not exist. Create it?", "Finished!"}));
+        QCOMPARE(log.shown[0].detail, QString::fromStdString(text::quoted(exportFolder)));
+        QCOMPARE(log.shown[1].detail,
+                 QString::fromStdString("4 disc-ID files written to " + text::quoted(exportFolder + "/")));
         QCOMPARE(window.textExportFolder->text(), QString::fromStdString(exportFolder + "/"));
         QCOMPARE(window.labelProgress->text(), QStringLiteral("Progress: 4/4"));
         QCOMPARE(listed(exportFolder), QStringLiteral("The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
@@ -185,6 +208,58 @@ private slots:
         QCOMPARE(PathSettings::profilerXml(), run.window.textProfilerXML->text());
         QCOMPARE(PathSettings::exportFolder(), QString::fromStdString(run.exportFolder.withSeparator()));
         QVERIFY(!run.window.ProcessPendingEvents());
+    }
+
+    // End and two BackSpaces in the export box while a run goes on: the run keeps writing into the
+    // folder it started with; the edited text is for the next run.
+    void anEditDuringARunIsForTheNextRun()
+    {
+        MessageLog log;
+        ThreeTitleRun run;
+        auto* box = run.window.textExportFolder;
+        const auto started = box->text();
+        run.window.onCaption["Progress: 1/3"] = [&] {
+            QTimer::singleShot(0, box, [box] {
+                QTest::keyClick(box, Qt::Key_End);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::keyClick(box, Qt::Key_Backspace);
+            });
+        };
+
+        QTest::mouseClick(run.window.cbStart, Qt::LeftButton);
+
+        QCOMPARE(box->text(), started.chopped(2));
+        QCOMPARE(log.prompts(), QStringList{"Finished!"});
+        QCOMPARE(listed(run.exportFolder.path()), discIdFilesOf({1, 2, 3}));
+        QCOMPARE(log.shown[0].detail,
+                 QString::fromStdString("3 disc-ID files written to " + text::quoted(started.toStdString())));
+    }
+
+    // The label takes every title's text at once but is drawn at most once a frame (a redraw is a
+    // round trip to the display), and the last text of a burst is drawn when its frame is over.
+    void progressIsDrawnAtMostOnceAFrame()
+    {
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        PaintLog paints(window.labelProgress);
+        QElapsedTimer clock;
+        clock.start();
+        constexpr int kTitles = 3000;
+        for (int title = 1; title <= kTitles; ++title) {
+            const auto caption = "Progress: " + std::to_string(title) + "/" + std::to_string(kTitles);
+            window.SetCaption(caption);
+            QCOMPARE(window.labelProgress->text(), QString::fromStdString(caption));
+            QVERIFY(window.ProcessPendingEvents());
+        }
+        const auto frames = clock.elapsed() / 16 + 1;
+        const auto drawnDuringTheBurst = paints.texts.size();
+        QTRY_COMPARE(paints.texts.value(paints.texts.size() - 1), QStringLiteral("Progress: 3000/3000"));
+        QVERIFY2(drawnDuringTheBurst <= frames + 1,
+                 qPrintable(QStringLiteral("%1 draws in %2 frames").arg(drawnDuringTheBurst).arg(frames)));
+        // It moves: a burst that lasts several frames is drawn more than once on the way.
+        if (frames >= 4)
+            QVERIFY2(drawnDuringTheBurst >= 2, qPrintable(QString::number(drawnDuringTheBurst)));
     }
 
     // A logout while the create question is open: the close wins, no folder is made.

@@ -1,0 +1,18 @@
+// The members of the local file system that need nothing of the platform beyond std::filesystem.
+
+#include "local_file_system.h"
+
+#include "text.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace tarnwick {
+
+bool LocalFileSystem::EntryExists(const std::string& path)
+{
+    std::error_code ignored;
+    return !path.empty() && std::filesystem::exists(text::toPath(path), ignored);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+// The local path that a path text means, as people give one: a leading "~" or "~/" stands for the
+// home folder, and a "file://" URL (as a file manager pastes or drops it) for its local path, with
+// its %-escapes decoded. Every other text, and every text that cannot be resolved (no home folder
+// known, a URL of another host, an escape that would give a NUL), is returned unchanged. Nothing is
+// trimmed. The window boxes keep what the user typed; a run resolves the text when it reads it.
+std::string resolveUserPath(std::string_view text, std::string_view homeFolder);
+
+// The same with the home folder of the user who runs the program.
+std::string resolveUserPath(std::string_view text);
+
+} // namespace tarnwick

@@ -1,0 +1,176 @@
+#include "frm_main.h"
+#include "path_box.h"
+#include "temp_folder.h"
+#include "window_test.h"
+
+#include <QAbstractItemModel>
+#include <QCompleter>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+
+using tarnwick::MessageAnswer;
+using tarnwick::window::frmMain;
+using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::MessageLog;
+using namespace tarnwick::test;
+
+namespace {
+
+QString qPath(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Drops `urls` (or, when empty, the plain text) on the box as a file manager would; returns
+// whether the box took the drop.
+bool drop(QLineEdit* box, const QList<QUrl>& urls, const QString& plainText = {})
+{
+    QMimeData data;
+    if (!urls.isEmpty())
+        data.setUrls(urls);
+    if (!plainText.isEmpty())
+        data.setText(plainText);
+    const QPointF where(5, 5);
+    QDragEnterEvent enter(where.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &dropped);
+    return dropped.isAccepted();
+}
+
+// Pastes all but the last character of `prefix` into the box and types the last one.
+void typeInto(QLineEdit* box, const QString& prefix)
+{
+    box->setFocus();
+    box->clear();
+    box->insert(prefix.chopped(1));
+    QTest::keyClicks(box, prefix.right(1));
+}
+
+// What the box's completer offers for the text typed, in alphabetical order.
+QStringList completionsOf(QLineEdit* box, const QString& prefix)
+{
+    auto* completer = box->completer();
+    completer->setCompletionPrefix(prefix);
+    QStringList found;
+    for (int row = 0; completer->setCurrentRow(row); ++row)
+        found.push_back(completer->currentCompletion());
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+class PathBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { clearSettings(); }
+
+    // A dropped file sets the collection box, a dropped folder the export box; the wrong kind, a
+    // remote URL or several URLs leave the box as it was.
+    void dropsSetThePath_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("taken");
+
+        QTest::newRow("file on the collection box") << "textProfilerXML"
+                                                    << "file" << true;
+        QTest::newRow("folder on the export box") << "textExportFolder"
+                                                  << "folder" << true;
+        QTest::newRow("folder on the collection box") << "textProfilerXML"
+                                                      << "folder" << false;
+        QTest::newRow("file on the export box") << "textExportFolder"
+                                                << "file" << false;
+        QTest::newRow("remote URL") << "textExportFolder"
+                                    << "remote" << false;
+        QTest::newRow("two files") << "textProfilerXML"
+                                   << "two" << false;
+    }
+
+    void dropsSetThePath()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, entry);
+        QFETCH(bool, taken);
+
+        TempFolder root;
+        writeFile(root.path() / "c d.xml", "<Collection/>");
+        std::filesystem::create_directory(root.path() / "ex port");
+        const QMap<QString, QList<QUrl>> urls{
+            {"file", {QUrl::fromLocalFile(qPath(root.path() / "c d.xml"))}},
+            {"folder", {QUrl::fromLocalFile(qPath(root.path() / "ex port"))}},
+            {"remote", {QUrl(QStringLiteral("https://example.org/export"))}},
+            {"two",
+             {QUrl::fromLocalFile(qPath(root.path() / "c d.xml")),
+              QUrl::fromLocalFile(qPath(root.path() / "c d.xml"))}},
+        };
+        frmMain window;
+        auto* target = window.findChild<QLineEdit*>(box);
+        target->setText(QStringLiteral("before"));
+
+        QCOMPARE(drop(target, urls[entry]), taken);
+        QCOMPARE(target->text(), taken ? urls[entry].constFirst().toLocalFile() : QStringLiteral("before"));
+    }
+
+    // Plain text still drops as Qt's text boxes take it.
+    void plainTextDropsAsText()
+    {
+        frmMain window;
+        QVERIFY(drop(window.textProfilerXML, {}, QStringLiteral("/typed/elsewhere.xml")));
+        QCOMPARE(window.textProfilerXML->text(), QStringLiteral("/typed/elsewhere.xml"));
+    }
+
+    // Both boxes complete paths from the file system; the export box offers folders only.
+    void completesPathsFromTheFileSystem()
+    {
+        TempFolder root;
+        writeFile(root.path() / "sub-file.xml", "");
+        std::filesystem::create_directory(root.path() / "sub-folder");
+        const auto prefix = qPath(root.path() / "sub");
+        frmMain window;
+        window.show();
+
+        typeInto(window.textProfilerXML, prefix);
+        QTRY_COMPARE(completionsOf(window.textProfilerXML, prefix),
+                     (QStringList{prefix + "-file.xml", prefix + "-folder"}));
+        typeInto(window.textExportFolder, prefix);
+        QTRY_COMPARE(completionsOf(window.textExportFolder, prefix), QStringList{prefix + "-folder"});
+    }
+
+    // A path longer than Qt's default limit of 32,767 characters is kept whole, and a run appends
+    // its separator to it.
+    void longPathsAreKeptWhole()
+    {
+        MessageLog log;
+        const QString folder = QLatin1Char('/') + QString(40000, QLatin1Char('x'));
+        frmMain window;
+        window.textExportFolder->setText(folder);
+        window.textProfilerXML->setText(folder);
+        QCOMPARE(window.textExportFolder->text(), folder);
+
+        log.answers = {MessageAnswer::No};
+        QTest::mouseClick(window.cbStart, Qt::LeftButton);
+        QCOMPARE(log.prompts(), QStringList{"Export folder does not exist. Create it?"});
+
+        const auto exactlyAtTheOldLimit = QString(32767, QLatin1Char('y'));
+        window.textExportFolder->setText(exactlyAtTheOldLimit);
+        QCOMPARE(window.textExportFolder->maxLength(), std::numeric_limits<int>::max());
+        window.SetText(tarnwick::TextBox::textExportFolder, exactlyAtTheOldLimit.toStdString() + "/");
+        QCOMPARE(window.textExportFolder->text().size(), 32768);
+        QCOMPARE(window.GetText(tarnwick::TextBox::textProfilerXML), folder.toStdString());
+    }
+};
+
+TARNWICK_WINDOW_TEST_MAIN(PathBoxTest, tarnwick::window::test::ConfigFolder::Writable)
+
+#include "path_box_test.moc"
