@@ -1,7 +1,6 @@
 #include "frm_main.h"
 
 #include "application.h"
-#include "conversion_run.h"
 #include "message_dialog.h"
 #include "path_box.h"
 #include "path_settings.h"
@@ -15,6 +14,19 @@
 namespace tarnwick::window {
 
 namespace {
+
+// The settings store as QSettings keeps it.
+class QtPathStore final : public frontend::PathStore
+{
+public:
+    std::string profilerXml() override { return PathSettings::profilerXml().toStdString(); }
+    std::string exportFolder() override { return PathSettings::exportFolder().toStdString(); }
+    std::string store(const std::string& profilerXml, const std::string& exportFolder) override
+    {
+        return PathSettings::store(QString::fromStdString(profilerXml), QString::fromStdString(exportFolder))
+            .toStdString();
+    }
+};
 
 template <typename Control>
 Control* makeControl(QWidget* window, const char* name, const QString& text, QRect geometry)
@@ -36,7 +48,7 @@ QLineEdit* makeTextBox(QWidget* window, const char* name, PathBox::Accepts accep
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
-    : QWidget(parent),
+    : QWidget(parent), FormBehaviour(std::make_unique<QtPathStore>()),
       labelProfilerXML(makeControl<QLabel>(this, "labelProfilerXML",
                                            tr("Enter Path to DVD Profiler 3 XML file:"), {24, 16, 265, 17})),
       textProfilerXML(makeTextBox(this, "textProfilerXML", PathBox::Accepts::File, {24, 32, 265, 19})),
@@ -64,7 +76,7 @@ frmMain::frmMain(QWidget* parent)
     setTabOrder(textExportFolder, cbStart);
     textProfilerXML->setFocus();
 
-    connect(cbStart, &QPushButton::clicked, this, &frmMain::cbStart_Click);
+    connect(cbStart, &QPushButton::clicked, this, [this] { cbStart_Click(); });
     progressRedraw_.setSingleShot(true);
     connect(&progressRedraw_, &QTimer::timeout, this, &frmMain::drawProgressNow);
 
@@ -79,32 +91,10 @@ QString frmMain::creditText()
         .arg(QStringLiteral(TARNWICK_DISPLAY_VERSION));
 }
 
-void frmMain::cbStart_Click()
-{
-    runConversion(*this, fileSystem_);
-}
-
-void frmMain::Form_Load()
-{
-    textProfilerXML->setText(PathSettings::profilerXml());
-    textExportFolder->setText(PathSettings::exportFolder());
-}
-
-void frmMain::Form_Unload()
-{
-    const auto failure = PathSettings::store(textProfilerXML->text(), textExportFolder->text());
-    if (!failure.isEmpty())
-        MessageDialog::show(this, {failure, MessageButtons::Ok, {}});
-}
-
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    // The close always goes on, also when the paths could not be stored.
     event->accept();
-    if (unloaded_)
-        return;
-    unloaded_ = true;
-    Form_Unload();
+    unload();
 }
 
 void frmMain::closeForSessionEnd()
@@ -118,17 +108,17 @@ QLineEdit* frmMain::box(TextBox which) const
     return which == TextBox::textExportFolder ? textExportFolder : textProfilerXML;
 }
 
-std::string frmMain::GetText(TextBox which)
+std::string frmMain::boxText(TextBox which)
 {
     return box(which)->text().toStdString();
 }
 
-void frmMain::SetText(TextBox which, const std::string& text)
+void frmMain::setBoxText(TextBox which, const std::string& text)
 {
     box(which)->setText(QString::fromStdString(text));
 }
 
-void frmMain::SetCaption(const std::string& text)
+void frmMain::showProgress(const std::string& text)
 {
     // On a real display every repaint is a round trip to the display server, which costs more than
     // converting a title; so the label shows each text at once but is redrawn at most once a frame,
@@ -150,24 +140,15 @@ void frmMain::drawProgressNow()
     progressFrame_.start();
 }
 
-MessageAnswer frmMain::ShowMessage(const std::string& prompt, MessageButtons buttons,
-                                   const std::string& detail)
+MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
 {
-    const auto unanswered = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
-    // Once the window is closed the run that asks is on its way out: nothing more appears.
-    if (unloaded_)
-        return unanswered;
-    const auto answer =
-        MessageDialog::show(this, {QString::fromStdString(prompt), buttons, QString::fromStdString(detail)});
-    // A close while the box was open (a logout) counts as No, so that the run creates nothing more.
-    return unloaded_ ? unanswered : answer;
+    return MessageDialog::show(this, {QString::fromStdString(message.prompt), message.buttons,
+                                      QString::fromStdString(message.detail)});
 }
 
-bool frmMain::ProcessPendingEvents()
+void frmMain::pumpEvents()
 {
-    if (!unloaded_)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    return !unloaded_;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 } // namespace tarnwick::window

@@ -1,6 +1,7 @@
 #include "message_dialog.h"
 
 #include "application.h"
+#include "message_seam.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -10,12 +11,6 @@
 namespace tarnwick::window {
 
 namespace {
-
-MessageDialog::Answerer& answerer()
-{
-    static MessageDialog::Answerer instance;
-    return instance;
-}
 
 // A zero-width space: an invisible place where a line may break.
 constexpr QChar kBreakHere(0x200B);
@@ -86,24 +81,29 @@ void configure(QMessageBox& box, const MessageRequest& request)
 
 MessageAnswer MessageDialog::show(QWidget* parent, const MessageRequest& request)
 {
-    if (answerer())
-        return answerer()(request);
-
-    QPointer<QMessageBox> box = new QMessageBox(parent);
-    configure(*box, request);
-    keepReadableWidth(*box);
-    const auto pressed = box->exec();
-    // The box may already be gone when its parent was destroyed while it was open.
-    delete box.data();
-
-    if (request.buttons == MessageButtons::Ok)
-        return MessageAnswer::Ok;
-    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    const frontend::Message message{request.prompt.toStdString(), request.buttons,
+                                    request.detail.toStdString()};
+    return frontend::MessageSeam::ask(message, [&](const frontend::Message&) {
+        QPointer<QMessageBox> box = new QMessageBox(parent);
+        configure(*box, request);
+        keepReadableWidth(*box);
+        const auto pressed = box->exec();
+        // The box may already be gone when its parent was destroyed while it was open.
+        delete box.data();
+        return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    });
 }
 
 void MessageDialog::setAnswerer(Answerer newAnswerer)
 {
-    answerer() = std::move(newAnswerer);
+    if (!newAnswerer) {
+        frontend::MessageSeam::setAnswerer({});
+        return;
+    }
+    frontend::MessageSeam::setAnswerer([answerer = std::move(newAnswerer)](const frontend::Message& message) {
+        return answerer({QString::fromStdString(message.prompt), message.buttons,
+                         QString::fromStdString(message.detail)});
+    });
 }
 
 void MessageDialog::dismissOpenBoxes()

@@ -17,8 +17,8 @@ struct MessageRequest
     QString detail;
 };
 
-// Every modal message of the program goes through here, so that a test can answer them without a
-// person (the way KeePassXC's MessageBox::setNextAnswer works).
+// Every modal message of the Qt window goes through here, and from here through the seam that both
+// windows share, so that a test can answer them without a person.
 class MessageDialog
 {
 public:

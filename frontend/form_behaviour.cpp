@@ -1,0 +1,78 @@
+#include "form_behaviour.h"
+
+#include "conversion_run.h"
+
+namespace tarnwick::frontend {
+
+FormBehaviour::FormBehaviour(std::unique_ptr<PathStore> store) : store_(std::move(store))
+{}
+
+FormBehaviour::~FormBehaviour() = default;
+
+void FormBehaviour::Form_Load()
+{
+    // Each value is moved completely before the next one is read.
+    SetText(TextBox::textProfilerXML, store_->profilerXml());
+    SetText(TextBox::textExportFolder, store_->exportFolder());
+}
+
+void FormBehaviour::unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Form_Unload();
+}
+
+void FormBehaviour::Form_Unload()
+{
+    const auto failure = store_->store(boxText(TextBox::textProfilerXML), boxText(TextBox::textExportFolder));
+    // The window is closed by now, so this one box goes past ShowMessage, which shows nothing more.
+    if (!failure.empty())
+        MessageSeam::ask({failure, MessageButtons::Ok, {}},
+                         [this](const Message& m) { return showMessageBox(m); });
+}
+
+void FormBehaviour::cbStart_Click()
+{
+    ++runDepth_;
+    runConversion(*this, fileSystem_);
+    --runDepth_;
+}
+
+std::string FormBehaviour::GetText(TextBox box)
+{
+    return boxText(box);
+}
+
+void FormBehaviour::SetText(TextBox box, const std::string& text)
+{
+    setBoxText(box, text);
+}
+
+void FormBehaviour::SetCaption(const std::string& text)
+{
+    showProgress(text);
+}
+
+MessageAnswer FormBehaviour::ShowMessage(const std::string& prompt, MessageButtons buttons,
+                                         const std::string& detail)
+{
+    const auto unanswered = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    // Once the window is closed the run that asks is on its way out: nothing more appears.
+    if (unloaded_)
+        return unanswered;
+    const auto answer =
+        MessageSeam::ask({prompt, buttons, detail}, [this](const Message& m) { return showMessageBox(m); });
+    // A close while the box was open (a logout) counts as No, so that the run creates nothing more.
+    return unloaded_ ? unanswered : answer;
+}
+
+bool FormBehaviour::ProcessPendingEvents()
+{
+    if (!unloaded_)
+        pumpEvents();
+    return !unloaded_;
+}
+
+} // namespace tarnwick::frontend

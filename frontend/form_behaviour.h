@@ -1,0 +1,65 @@
+#pragma once
+
+#include "local_file_system.h"
+#include "message_seam.h"
+#include "path_store.h"
+#include "window_services.h"
+
+#include <memory>
+#include <string>
+
+namespace tarnwick::frontend {
+
+// What the program's window `frmMain` does, whatever draws it: the load, unload and "Go!" handlers,
+// the closed flag, and the five window operations that a conversion run calls. A window derives
+// from it, draws the controls and pumps its events; it calls Form_Load before it is first shown,
+// cbStart_Click on a click of "Go!" and unload() when it is closed.
+//
+// A run may let a nested run start at its event points, and the window may be closed there. The
+// window must stay in existence while a run is still on the stack (runInProgress()); once closed it
+// only reports itself closed, so that every run in progress ends at its next step.
+class FormBehaviour : public WindowServices
+{
+public:
+    ~FormBehaviour() override;
+
+    // True once the window has been closed; it stays closed.
+    bool isUnloaded() const { return unloaded_; }
+
+    // True while a conversion run (or a nested one) is on the stack.
+    bool runInProgress() const { return runDepth_ > 0; }
+
+    // The close of the window: the first call runs Form_Unload, later ones do nothing. The close
+    // always goes on, also when the paths could not be stored.
+    void unload();
+
+    std::string GetText(TextBox box) override;
+    void SetText(TextBox box, const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons buttons,
+                              const std::string& detail = {}) override;
+    [[nodiscard]] bool ProcessPendingEvents() override;
+
+protected:
+    explicit FormBehaviour(std::unique_ptr<PathStore> store);
+
+    void Form_Load();
+    void cbStart_Click();
+
+    // What the window draws and how it pumps, for the operations above.
+    virtual std::string boxText(TextBox box) = 0;
+    virtual void setBoxText(TextBox box, const std::string& text) = 0;
+    virtual void showProgress(const std::string& text) = 0;
+    virtual MessageAnswer showMessageBox(const Message& message) = 0;
+    virtual void pumpEvents() = 0;
+
+private:
+    void Form_Unload();
+
+    std::unique_ptr<PathStore> store_;
+    LocalFileSystem fileSystem_;
+    bool unloaded_ = false;
+    int runDepth_ = 0;
+};
+
+} // namespace tarnwick::frontend

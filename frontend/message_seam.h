@@ -1,0 +1,33 @@
+#pragma once
+
+#include "window_services.h"
+
+#include <functional>
+#include <string>
+
+namespace tarnwick::frontend {
+
+// One message as the program asks it.
+struct Message
+{
+    std::string prompt;
+    MessageButtons buttons = MessageButtons::Ok;
+    std::string detail;
+};
+
+// Every modal message of either window passes here, so that a test can answer it without a person
+// (the way KeePassXC's MessageBox::setNextAnswer works). Each window brings its own box.
+class MessageSeam
+{
+public:
+    using Answerer = std::function<MessageAnswer(const Message&)>;
+
+    // The answerer's answer while one is set (no box appears), otherwise the answer that `showBox`
+    // got from the user. After OK the answer is Ok; after Yes and No anything but Yes is No.
+    static MessageAnswer ask(const Message& message, const Answerer& showBox);
+
+    // Installs (or, with an empty function, removes) the answerer.
+    static void setAnswerer(Answerer answerer);
+};
+
+} // namespace tarnwick::frontend
