@@ -1,6 +1,7 @@
 #include "frm_main.h"
 
 #include "application.h"
+#include "form_layout.h"
 #include "message_dialog.h"
 #include "path_box.h"
 #include "path_settings.h"
@@ -45,24 +46,35 @@ QLineEdit* makeTextBox(QWidget* window, const char* name, PathBox::Accepts accep
     return box;
 }
 
+QRect geometryOf(frontend::Control control)
+{
+    const auto& layout = frontend::layoutOf(control);
+    return {layout.left, layout.top, layout.width, layout.height};
+}
+
 } // namespace
 
 frmMain::frmMain(QWidget* parent)
     : QWidget(parent), FormBehaviour(std::make_unique<QtPathStore>()),
       labelProfilerXML(makeControl<QLabel>(this, "labelProfilerXML",
-                                           tr("Enter Path to DVD Profiler 3 XML file:"), {24, 16, 265, 17})),
-      textProfilerXML(makeTextBox(this, "textProfilerXML", PathBox::Accepts::File, {24, 32, 265, 19})),
+                                           tr("Enter Path to DVD Profiler 3 XML file:"),
+                                           geometryOf(frontend::Control::labelProfilerXML))),
+      textProfilerXML(makeTextBox(this, "textProfilerXML", PathBox::Accepts::File,
+                                  geometryOf(frontend::Control::textProfilerXML))),
       labelExportFolder(makeControl<QLabel>(this, "labelExportFolder",
                                             tr("Enter Path of folder where DVDXML Files should be created:"),
-                                            {24, 72, 345, 17})),
-      textExportFolder(makeTextBox(this, "textExportFolder", PathBox::Accepts::Folder, {24, 88, 265, 19})),
-      cbStart(makeControl<QPushButton>(this, "cbStart", tr("Go!"), {32, 128, 89, 33})),
-      labelProgress(makeControl<QLabel>(this, "labelProgress", QString(), {152, 128, 201, 25})),
-      labelCopyright(makeControl<QLabel>(this, "labelCopyright", creditText(), {16, 176, 353, 17}))
+                                            geometryOf(frontend::Control::labelExportFolder))),
+      textExportFolder(makeTextBox(this, "textExportFolder", PathBox::Accepts::Folder,
+                                   geometryOf(frontend::Control::textExportFolder))),
+      cbStart(makeControl<QPushButton>(this, "cbStart", tr("Go!"), geometryOf(frontend::Control::cbStart))),
+      labelProgress(makeControl<QLabel>(this, "labelProgress", QString(),
+                                        geometryOf(frontend::Control::labelProgress))),
+      labelCopyright(makeControl<QLabel>(this, "labelCopyright", creditText(),
+                                         geometryOf(frontend::Control::labelCopyright)))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(programName());
-    setFixedSize(379, 197);
+    setFixedSize(frontend::kClientWidth, frontend::kClientHeight);
 
     for (auto* label : {labelProfilerXML, labelExportFolder, labelProgress, labelCopyright}) {
         label->setTextFormat(Qt::PlainText);
@@ -87,8 +99,7 @@ frmMain::~frmMain() = default;
 
 QString frmMain::creditText()
 {
-    return tr("Tarnwick %1 \u00b7 disc-ID files from DVD Profiler exports")
-        .arg(QStringLiteral(TARNWICK_DISPLAY_VERSION));
+    return QString::fromStdString(frontend::creditText());
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
