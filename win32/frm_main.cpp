@@ -1,0 +1,353 @@
+#include "frm_main.h"
+
+#include "service_error.h"
+#include "system_message_box.h"
+#include "windows_text.h"
+
+#include <commctrl.h>
+
+namespace tarnwick::win32 {
+
+namespace {
+
+using frontend::Control;
+using frontend::ControlKind;
+
+constexpr const wchar_t* kWindowClass = L"TarnwickMainWindow";
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// Control ids start above IDOK and IDCANCEL, which IsDialogMessage sends for Enter and Esc: cbStart
+// is neither the default nor the cancel button.
+constexpr int kFirstControlId = 100;
+
+int idOf(Control control)
+{
+    return kFirstControlId + static_cast<int>(control);
+}
+
+int scaled(int pixelsAt96Dpi, UINT dpi)
+{
+    return MulDiv(pixelsAt96Dpi, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
+}
+
+[[noreturn]] void failWithSystemReason(const std::string& what)
+{
+    throw ServiceError(what + ": " + windows::systemReason(GetLastError()));
+}
+
+void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
+{
+    WNDCLASSEXW windowClass{};
+    if (GetClassInfoExW(instance, kWindowClass, &windowClass))
+        return;
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
+    windowClass.lpszClassName = kWindowClass;
+    if (RegisterClassExW(&windowClass) == 0)
+        failWithSystemReason("Could not register the window class");
+}
+
+struct NativeKind
+{
+    const wchar_t* className;
+    DWORD style;
+    DWORD extendedStyle;
+};
+
+NativeKind nativeKindOf(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::TextBox:
+        return {L"EDIT", WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    case ControlKind::Button:
+        return {L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0};
+    case ControlKind::Label:
+        break;
+    }
+    return {L"STATIC", SS_LEFT | SS_NOPREFIX, 0};
+}
+
+std::wstring textOf(HWND control)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The room that a control's own drawing leaves for its text, in pixels at `dpi`.
+SIZE roomForText(HWND control, ControlKind kind, UINT dpi)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    SIZE room{client.right - client.left, client.bottom - client.top};
+    if (kind == ControlKind::Button) {
+        // The button's edge and its focus rectangle.
+        room.cx -= 2 * scaled(4, dpi);
+        room.cy -= 2 * scaled(4, dpi);
+    } else if (kind == ControlKind::TextBox) {
+        // The caret's margin on either side; the text box's line is what must fit.
+        room.cx -= 2 * scaled(1, dpi);
+    }
+    return room;
+}
+
+} // namespace
+
+frmMain::frmMain(std::unique_ptr<frontend::PathStore> store) : FormBehaviour(std::move(store))
+{
+    const auto instance = GetModuleHandleW(nullptr);
+    INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&commonControls);
+    registerWindowClass(instance, windowProcedure);
+
+    window_ =
+        CreateWindowExW(0, kWindowClass, L"Tarnwick", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        frontend::kClientWidth, frontend::kClientHeight, nullptr, nullptr, instance, this);
+    if (window_ == nullptr)
+        failWithSystemReason("Could not create the window");
+
+    for (const auto& layout : frontend::kControls) {
+        const auto kind = nativeKindOf(layout.kind);
+        const auto text = windows::toWide(
+            layout.control == Control::labelCopyright ? frontend::creditText() : std::string(layout.text));
+        auto* control = CreateWindowExW(
+            kind.extendedStyle, kind.className, text.c_str(), WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0,
+            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.control))), instance, nullptr);
+        if (control == nullptr)
+            failWithSystemReason("Could not create the control " + std::string(layout.name));
+        controls_[static_cast<std::size_t>(layout.control)] = control;
+        // A text box sets no length limit of its own (an edit control's default is 30,000 characters).
+        if (layout.kind == ControlKind::TextBox)
+            SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    }
+    layOut(GetDpiForWindow(window_));
+    Form_Load();
+}
+
+frmMain::~frmMain()
+{
+    if (window_ != nullptr)
+        DestroyWindow(window_);
+    if (font_ != nullptr)
+        DeleteObject(font_);
+}
+
+void frmMain::show(int showCommand)
+{
+    ShowWindow(window_, showCommand);
+    UpdateWindow(window_);
+    SetFocus(control(Control::textProfilerXML));
+}
+
+HWND frmMain::control(Control which) const
+{
+    return controls_[static_cast<std::size_t>(which)];
+}
+
+void frmMain::layOut(UINT dpi)
+{
+    dpi_ = dpi;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    // Without a font of its own every control draws in the bold system font, and the labels wrap.
+    auto* font = SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)
+                     ? CreateFontIndirectW(&metrics.lfMessageFont)
+                     : nullptr;
+    for (const auto& layout : frontend::kControls) {
+        auto* control = this->control(layout.control);
+        SetWindowPos(control, nullptr, scaled(layout.left, dpi), scaled(layout.top, dpi),
+                     scaled(layout.width, dpi), scaled(layout.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (font != nullptr)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (font != nullptr) {
+        if (font_ != nullptr)
+            DeleteObject(font_);
+        font_ = font;
+    }
+    RECT frame{0, 0, scaled(frontend::kClientWidth, dpi), scaled(frontend::kClientHeight, dpi)};
+    AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi);
+    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+bool frmMain::fits(Control which, const std::wstring& text) const
+{
+    auto* control = this->control(which);
+    const auto room = roomForText(control, frontend::layoutOf(which).kind, dpi_);
+    auto* context = GetDC(control);
+    auto* previousFont =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    // A text box's line is as high as its tallest letters; an empty label still needs one line.
+    const auto measured = text.empty() || frontend::layoutOf(which).kind == ControlKind::TextBox
+                              ? std::wstring(L"\u00c4gjy") + text
+                              : text;
+    SIZE extent{};
+    const bool measuredWell =
+        GetTextExtentPoint32W(context, measured.c_str(), static_cast<int>(measured.size()), &extent) != 0;
+    SelectObject(context, previousFont);
+    ReleaseDC(control, context);
+    if (frontend::layoutOf(which).kind == ControlKind::TextBox)
+        return measuredWell && extent.cy <= room.cy;
+    return measuredWell && extent.cx <= room.cx && extent.cy <= room.cy;
+}
+
+std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const
+{
+    std::vector<std::string> names;
+    for (const auto& layout : frontend::kControls) {
+        const auto text =
+            layout.kind == ControlKind::TextBox ? std::wstring() : textOf(control(layout.control));
+        if (!fits(layout.control, text))
+            names.emplace_back(layout.name);
+    }
+    return names;
+}
+
+std::string frmMain::boxText(TextBox box)
+{
+    return windows::fromWide(textOf(
+        control(box == TextBox::textExportFolder ? Control::textExportFolder : Control::textProfilerXML)));
+}
+
+void frmMain::setBoxText(TextBox box, const std::string& text)
+{
+    SetWindowTextW(
+        control(box == TextBox::textExportFolder ? Control::textExportFolder : Control::textProfilerXML),
+        windows::toWide(text).c_str());
+}
+
+void frmMain::showProgress(const std::string& text)
+{
+    SetWindowTextW(control(Control::labelProgress), windows::toWide(text).c_str());
+}
+
+MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
+{
+    return SystemMessageBox::show(window_, message);
+}
+
+void frmMain::dispatch(MSG& message)
+{
+    // Tab and Shift+Tab move between the boxes and the button as in a dialog.
+    if (window_ != nullptr && IsDialogMessageW(window_, &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+void frmMain::pumpEvents()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // For the event loop that waits below the run.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        dispatch(message);
+    }
+}
+
+int frmMain::runEventLoop()
+{
+    MSG message;
+    while (window_ != nullptr) {
+        const auto got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0)
+            return static_cast<int>(message.wParam);
+        if (got < 0)
+            return 1;
+        dispatch(message);
+    }
+    return 0;
+}
+
+void frmMain::closeWindow()
+{
+    unload();
+    destroyOnceNoRunIsLeft();
+}
+
+void frmMain::destroyOnceNoRunIsLeft()
+{
+    if (!isUnloaded())
+        return;
+    if (runInProgress())
+        ShowWindow(window_, SW_HIDE);
+    else
+        DestroyWindow(window_);
+}
+
+LRESULT CALLBACK frmMain::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<frmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<frmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return self->handleMessage(message, wParam, lParam);
+}
+
+LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (LOWORD(wParam) == idOf(Control::cbStart) && HIWORD(wParam) == BN_CLICKED) {
+            cbStart_Click();
+            destroyOnceNoRunIsLeft();
+        }
+        return 0;
+    case WM_ACTIVATE:
+        // The focus comes back to the control that had it, at first textProfilerXML.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (auto* focus = GetFocus(); focus != nullptr && IsChild(window_, focus))
+                focusBeforeDeactivation_ = focus;
+        } else {
+            SetFocus(focusBeforeDeactivation_ != nullptr ? focusBeforeDeactivation_
+                                                         : control(Control::textProfilerXML));
+        }
+        return 0;
+    case WM_DPICHANGED: {
+        layOut(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        closeWindow();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The process may end as soon as this returns: the paths are stored now, an open question
+        // counts as No and every run in progress ends at its next step.
+        if (wParam != FALSE) {
+            SystemMessageBox::dismissOpenBoxes();
+            closeWindow();
+        }
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        return 0;
+    default:
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+} // namespace tarnwick::win32

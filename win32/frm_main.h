@@ -1,0 +1,67 @@
+#pragma once
+
+#include "form_behaviour.h"
+#include "form_layout.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace tarnwick::win32 {
+
+// The program's only window in Win32: the two path boxes, "Go!" and the progress label, in the
+// system's GUI font at the screen's DPI. What it does is FormBehaviour's; this class draws it and
+// pumps the thread's messages.
+//
+// A close (or the end of the session) while a run waits at an event point hides the window and
+// stores the paths at once; the window itself is destroyed when the last run has ended.
+class frmMain : public frontend::FormBehaviour
+{
+public:
+    // Creates the window hidden and fills the path boxes from `store` (Form_Load).
+    explicit frmMain(std::unique_ptr<frontend::PathStore> store);
+    ~frmMain() override;
+    frmMain(const frmMain&) = delete;
+    frmMain& operator=(const frmMain&) = delete;
+
+    // Shows the window with the focus in textProfilerXML.
+    void show(int showCommand = SW_SHOWNORMAL);
+
+    // Handles messages until the window is gone; returns the exit code that WM_QUIT carries.
+    int runEventLoop();
+
+    // Null once the window has been destroyed.
+    HWND handle() const { return window_; }
+    HWND control(frontend::Control which) const;
+    UINT dpi() const { return dpi_; }
+
+    // Whether `text` fits into the control in the control's font, as GetTextExtentPoint32W measures it.
+    bool fits(frontend::Control which, const std::wstring& text) const;
+    // The names of the controls whose current text does not fit (a text box: whose line does not).
+    std::vector<std::string> controlsWhoseTextDoesNotFit() const;
+
+protected:
+    std::string boxText(TextBox box) override;
+    void setBoxText(TextBox box, const std::string& text) override;
+    void showProgress(const std::string& text) override;
+    MessageAnswer showMessageBox(const frontend::Message& message) override;
+    void pumpEvents() override;
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void dispatch(MSG& message);
+    void layOut(UINT dpi);
+    void closeWindow();
+    void destroyOnceNoRunIsLeft();
+
+    HWND window_ = nullptr;
+    HFONT font_ = nullptr;
+    UINT dpi_ = 96;
+    HWND focusBeforeDeactivation_ = nullptr;
+    std::array<HWND, frontend::kControls.size()> controls_{};
+};
+
+} // namespace tarnwick::win32

@@ -1,0 +1,17 @@
+#include "frm_main.h"
+#include "registry_path_store.h"
+#include "service_error.h"
+#include "windows_text.h"
+
+// Starting the program creates its only window; the program reads no command line.
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
+{
+    try {
+        tarnwick::win32::frmMain window(std::make_unique<tarnwick::win32::RegistryPathStore>());
+        window.show(showCommand);
+        return window.runEventLoop();
+    } catch (const std::exception& failure) {
+        MessageBoxW(nullptr, tarnwick::windows::toWide(failure.what()).c_str(), L"Tarnwick", MB_OK);
+        return 1;
+    }
+}

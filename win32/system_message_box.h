@@ -1,0 +1,20 @@
+#pragma once
+
+#include "message_seam.h"
+
+#include <windows.h>
+
+namespace tarnwick::win32 {
+
+// The Win32 window's modal message box, through the seam that both windows share: MessageBoxW with
+// no icon, the title "Tarnwick", OK or Yes and No, the first button the default.
+class SystemMessageBox
+{
+public:
+    static MessageAnswer show(HWND owner, const frontend::Message& message);
+
+    // Ends every message box of this thread that is open, as if it were answered No (or OK).
+    static void dismissOpenBoxes();
+};
+
+} // namespace tarnwick::win32
