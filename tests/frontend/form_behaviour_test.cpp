@@ -1,0 +1,302 @@
+#include "collection_text.h"
+#include "conversion_run.h"
+#include "form_behaviour.h"
+#include "temp_folder.h"
+
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+using frontend::FormBehaviour;
+using frontend::Message;
+using frontend::MessageSeam;
+
+namespace {
+
+// A store in memory that notes what was asked of it, and can refuse to store.
+struct MemoryStore final : frontend::PathStore
+{
+    std::optional<std::string> storedProfilerXml;
+    std::optional<std::string> storedExportFolder;
+    std::string refusal;
+    std::vector<std::string>* calls = nullptr;
+
+    std::string profilerXml() override
+    {
+        calls->push_back("read ProfilerXML");
+        return storedProfilerXml.value_or("");
+    }
+    std::string exportFolder() override
+    {
+        calls->push_back("read ExportFolder");
+        return storedExportFolder.value_or("");
+    }
+    std::string store(const std::string& profilerXml, const std::string& exportFolder) override
+    {
+        calls->push_back("store");
+        if (!refusal.empty())
+            return refusal;
+        storedProfilerXml = profilerXml;
+        storedExportFolder = exportFolder;
+        return {};
+    }
+};
+
+// The shared behaviour with boxes and a label in memory: what a window would draw is noted, and
+// each pump runs what the test queued for it (a click, an edit, a close).
+class MemoryForm final : public FormBehaviour
+{
+public:
+    explicit MemoryForm(std::unique_ptr<MemoryStore> store, std::vector<std::string>& calls)
+        : FormBehaviour(withCalls(std::move(store), calls)), calls_(calls)
+    {}
+
+    std::map<TextBox, std::string> boxes;
+    std::vector<std::string> captions;
+    std::vector<Message> boxesShown;
+    std::deque<std::function<void(MemoryForm&)>> onPump;
+    int pumps = 0;
+
+    void load() { Form_Load(); }
+    void click() { cbStart_Click(); }
+
+protected:
+    std::string boxText(TextBox box) override { return boxes[box]; }
+    void setBoxText(TextBox box, const std::string& text) override
+    {
+        calls_.push_back(
+            "set " + std::string(box == TextBox::textProfilerXML ? "textProfilerXML" : "textExportFolder"));
+        boxes[box] = text;
+    }
+    void showProgress(const std::string& text) override { captions.push_back(text); }
+    MessageAnswer showMessageBox(const Message& message) override
+    {
+        boxesShown.push_back(message);
+        return MessageAnswer::Yes;
+    }
+    void pumpEvents() override
+    {
+        ++pumps;
+        if (onPump.empty())
+            return;
+        auto action = std::move(onPump.front());
+        onPump.pop_front();
+        action(*this);
+    }
+
+private:
+    static std::unique_ptr<MemoryStore> withCalls(std::unique_ptr<MemoryStore> store,
+                                                  std::vector<std::string>& calls)
+    {
+        store->calls = &calls;
+        return store;
+    }
+    std::vector<std::string>& calls_;
+};
+
+// Answers the seam's questions for as long as it lives and keeps every message asked.
+class AnsweredMessages
+{
+public:
+    explicit AnsweredMessages(std::deque<MessageAnswer> answers = {}) : answers_(std::move(answers))
+    {
+        MessageSeam::setAnswerer([this](const Message& message) {
+            asked.push_back(message.prompt);
+            if (message.buttons == MessageButtons::Ok)
+                return MessageAnswer::Ok;
+            EXPECT_FALSE(answers_.empty()) << "unexpected question: " << message.prompt;
+            if (answers_.empty())
+                return MessageAnswer::No;
+            const auto answer = answers_.front();
+            answers_.pop_front();
+            return answer;
+        });
+    }
+    ~AnsweredMessages() { MessageSeam::setAnswerer({}); }
+    AnsweredMessages(const AnsweredMessages&) = delete;
+    AnsweredMessages& operator=(const AnsweredMessages&) = delete;
+
+    std::vector<std::string> asked;
+
+private:
+    std::deque<MessageAnswer> answers_;
+};
+
+struct Form
+{
+    std::vector<std::string> calls;
+    MemoryStore* store = nullptr;
+    std::unique_ptr<MemoryForm> form;
+
+    explicit Form(std::optional<std::string> profilerXml = {}, std::optional<std::string> exportFolder = {})
+    {
+        auto memory = std::make_unique<MemoryStore>();
+        memory->storedProfilerXml = std::move(profilerXml);
+        memory->storedExportFolder = std::move(exportFolder);
+        store = memory.get();
+        form = std::make_unique<MemoryForm>(std::move(memory), calls);
+    }
+};
+
+TEST(FormLoad, ReadsEachValueByItselfAndPutsItIntoItsBox)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> profilerXml;
+        std::optional<std::string> exportFolder;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, std::nullopt},
+        {"only ExportFolder", std::nullopt, "C:\\Export\\"},
+        {"only ProfilerXML", "C:\\c.xml", std::nullopt},
+        {"both with blanks and non-ASCII", "  C:\\Zoë\\c.xml ", "\\\\server\\share\\Ausgabe ü\\"},
+    };
+    for (const auto& c : cases) {
+        Form f(c.profilerXml, c.exportFolder);
+        f.form->load();
+        EXPECT_EQ(f.form->GetText(TextBox::textProfilerXML), c.profilerXml.value_or("")) << c.name;
+        EXPECT_EQ(f.form->GetText(TextBox::textExportFolder), c.exportFolder.value_or("")) << c.name;
+        // The collection path first, each moved completely before the next.
+        EXPECT_EQ(f.calls, (std::vector<std::string>{"read ProfilerXML", "set textProfilerXML",
+                                                     "read ExportFolder", "set textExportFolder"}))
+            << c.name;
+    }
+}
+
+TEST(FormUnload, StoresTheBoxesAsTheyAreOnceAndClosesTheWindow)
+{
+    Form f("a.xml", "C:\\Export");
+    f.form->load();
+    f.form->SetText(TextBox::textExportFolder, " C:\\Neu\\ ");
+    f.form->SetText(TextBox::textProfilerXML, "");
+    EXPECT_FALSE(f.form->isUnloaded());
+    f.form->unload();
+    f.form->unload();
+    EXPECT_TRUE(f.form->isUnloaded());
+    EXPECT_EQ(f.store->storedProfilerXml, "");
+    EXPECT_EQ(f.store->storedExportFolder, " C:\\Neu\\ ");
+    EXPECT_EQ(std::count(f.calls.begin(), f.calls.end(), "store"), 1);
+}
+
+TEST(FormUnload, AStoreThatRefusesIsShownAndTheWindowClosesAnyway)
+{
+    Form f;
+    f.store->refusal = "Could not save the paths to \"HKEY_CURRENT_USER\\Software\": Access is denied";
+    AnsweredMessages messages;
+    f.form->unload();
+    EXPECT_TRUE(f.form->isUnloaded());
+    EXPECT_EQ(messages.asked, std::vector<std::string>{f.store->refusal});
+    EXPECT_FALSE(f.form->ProcessPendingEvents());
+}
+
+TEST(ShowMessage, GoesThroughTheSeamAndAfterTheCloseShowsNothing)
+{
+    struct Case
+    {
+        MessageButtons buttons;
+        MessageAnswer answered;
+        MessageAnswer expected;
+    };
+    const Case cases[] = {
+        {MessageButtons::YesNo, MessageAnswer::Yes, MessageAnswer::Yes},
+        {MessageButtons::YesNo, MessageAnswer::No, MessageAnswer::No},
+        {MessageButtons::YesNo, MessageAnswer::Ok, MessageAnswer::No}, // anything but Yes is No
+        {MessageButtons::Ok, MessageAnswer::Ok, MessageAnswer::Ok},
+    };
+    for (const auto& c : cases) {
+        Form f;
+        AnsweredMessages messages({c.answered});
+        EXPECT_EQ(f.form->ShowMessage("Question?", c.buttons), c.expected);
+        EXPECT_TRUE(f.form->boxesShown.empty()) << "an answered message reached the window's own box";
+        f.form->unload();
+        EXPECT_EQ(f.form->ShowMessage("After the close", c.buttons),
+                  c.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No);
+        EXPECT_EQ(messages.asked, std::vector<std::string>{"Question?"});
+    }
+}
+
+TEST(ShowMessage, WithoutAnAnswererTheWindowsOwnBoxAsks)
+{
+    Form f;
+    EXPECT_EQ(
+        f.form->ShowMessage("Export folder does not exist. Create it?", MessageButtons::YesNo, "\"C:\\x\""),
+        MessageAnswer::Yes);
+    ASSERT_EQ(f.form->boxesShown.size(), 1u);
+    EXPECT_EQ(f.form->boxesShown[0].detail, "\"C:\\x\"");
+}
+
+TEST(ShowMessage, AQuestionOpenWhenTheWindowClosesCountsAsNo)
+{
+    Form f;
+    MessageSeam::setAnswerer([&](const Message&) {
+        f.form->unload(); // a logout while the box is open
+        return MessageAnswer::Yes;
+    });
+    EXPECT_EQ(f.form->ShowMessage("Create it?", MessageButtons::YesNo), MessageAnswer::No);
+    MessageSeam::setAnswerer({});
+}
+
+class FormRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string titles;
+        for (int title = 1; title <= 3; ++title)
+            titles += titleOf("T" + std::to_string(title), discOf(kIdA));
+        writeFile(folder.path() / "c.xml", collectionOf(titles));
+        f.form->SetText(TextBox::textProfilerXML, folder.pathOf("c.xml"));
+        f.form->SetText(TextBox::textExportFolder, folder.pathOf("out"));
+    }
+
+    TempFolder folder;
+    Form f;
+};
+
+TEST_F(FormRun, GoWritesTheFilesAndEndsWithFinished)
+{
+    AnsweredMessages messages({MessageAnswer::Yes});
+    f.form->click();
+    EXPECT_EQ(messages.asked, (std::vector<std::string>{messages::kCreateExportFolder, messages::kFinished}));
+    EXPECT_EQ(listFolder(folder.path() / "out"), "T1_1A.dvdid.xml\nT2_1A.dvdid.xml\nT3_1A.dvdid.xml");
+    EXPECT_FALSE(f.form->runInProgress());
+    // The loading text and each title's progress text, each followed by a pump.
+    EXPECT_EQ(f.form->pumps, 4);
+}
+
+TEST_F(FormRun, AClickAtAnEventPointRunsANestedRunThatEndsFirst)
+{
+    AnsweredMessages messages({MessageAnswer::Yes});
+    bool nestedRunSeen = false;
+    f.form->onPump.push_back([&](MemoryForm& form) {
+        nestedRunSeen = form.runInProgress();
+        form.click();
+    });
+    f.form->click();
+    EXPECT_TRUE(nestedRunSeen);
+    EXPECT_EQ(messages.asked, (std::vector<std::string>{messages::kCreateExportFolder, messages::kFinished,
+                                                        messages::kFinished}));
+    EXPECT_FALSE(f.form->runInProgress());
+}
+
+TEST_F(FormRun, ACloseAtAnEventPointStoresThePathsAndEndsTheRunQuietly)
+{
+    AnsweredMessages messages({MessageAnswer::Yes});
+    f.form->onPump.push_back([](MemoryForm&) {});
+    f.form->onPump.push_back([](MemoryForm& form) { form.unload(); });
+    f.form->click();
+    EXPECT_TRUE(f.form->isUnloaded());
+    // Stored as the run left them, with the separator it appended; no "Finished!" after the close.
+    EXPECT_EQ(f.store->storedExportFolder,
+              folder.pathOf("out") + std::string(1, std::filesystem::path::preferred_separator));
+    EXPECT_EQ(messages.asked, std::vector<std::string>{messages::kCreateExportFolder});
+    EXPECT_EQ(listFolder(folder.path() / "out"), "T1_1A.dvdid.xml");
+    EXPECT_FALSE(f.form->runInProgress());
+}
+
+} // namespace
