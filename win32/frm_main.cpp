@@ -178,25 +178,30 @@ void frmMain::layOut(UINT dpi)
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
-bool frmMain::fits(Control which, const std::wstring& text) const
+SIZE frmMain::extentOf(Control which, const std::wstring& text) const
 {
     auto* control = this->control(which);
-    const auto room = roomForText(control, frontend::layoutOf(which).kind, dpi_);
     auto* context = GetDC(control);
     auto* previousFont =
         SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    // A text box's line is as high as its tallest letters; an empty label still needs one line.
-    const auto measured = text.empty() || frontend::layoutOf(which).kind == ControlKind::TextBox
-                              ? std::wstring(L"\u00c4gjy") + text
-                              : text;
     SIZE extent{};
-    const bool measuredWell =
-        GetTextExtentPoint32W(context, measured.c_str(), static_cast<int>(measured.size()), &extent) != 0;
+    if (!GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &extent))
+        extent = {LONG_MAX, LONG_MAX};
     SelectObject(context, previousFont);
     ReleaseDC(control, context);
-    if (frontend::layoutOf(which).kind == ControlKind::TextBox)
-        return measuredWell && extent.cy <= room.cy;
-    return measuredWell && extent.cx <= room.cx && extent.cy <= room.cy;
+    return extent;
+}
+
+bool frmMain::fits(Control which, const std::wstring& text) const
+{
+    const auto kind = frontend::layoutOf(which).kind;
+    const auto room = roomForText(control(which), kind, dpi_);
+    // A text box's line is as high as its tallest letters; an empty label still needs one line.
+    const auto extent = extentOf(
+        which, text.empty() || kind == ControlKind::TextBox ? std::wstring(L"\u00c4gjy") + text : text);
+    if (kind == ControlKind::TextBox)
+        return extent.cy <= room.cy;
+    return extent.cx <= room.cx && extent.cy <= room.cy;
 }
 
 std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const

@@ -39,6 +39,8 @@ public:
 
     // Whether `text` fits into the control in the control's font, as GetTextExtentPoint32W measures it.
     bool fits(frontend::Control which, const std::wstring& text) const;
+    // The size of `text` in the control's font, in pixels.
+    SIZE extentOf(frontend::Control which, const std::wstring& text) const;
     // The names of the controls whose current text does not fit (a text box: whose line does not).
     std::vector<std::string> controlsWhoseTextDoesNotFit() const;
 

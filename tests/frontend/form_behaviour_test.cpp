@@ -246,9 +246,8 @@ class FormRun : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string titles;
-        for (int title = 1; title <= 3; ++title)
-            titles += titleOf("T" + std::to_string(title), discOf(kIdA));
+        const auto titles =
+            titleOf("T1", discOf(kIdA)) + titleOf("T2", discOf(kIdA)) + titleOf("T3", discOf(kIdA));
         writeFile(folder.path() / "c.xml", collectionOf(titles));
         f.form->SetText(TextBox::textProfilerXML, folder.pathOf("c.xml"));
         f.form->SetText(TextBox::textExportFolder, folder.pathOf("out"));

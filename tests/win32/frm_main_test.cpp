@@ -1,0 +1,286 @@
+#include "collection_text.h"
+#include "conversion_run.h"
+#include "frm_main.h"
+#include "registry_path_store.h"
+#include "temp_folder.h"
+#include "test_registry_key.h"
+#include "windows_text.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace tarnwick;
+using namespace tarnwick::test;
+using frontend::Control;
+using frontend::ControlKind;
+using win32::RegistryPathStore;
+using win32::test::TestRegistryKey;
+
+namespace {
+
+// The real window over a settings key of the test's own, with a hook on each caption that a run
+// sets (what the hook posts, the run's next event point handles).
+class ObservedWindow : public win32::frmMain
+{
+public:
+    explicit ObservedWindow(const TestRegistryKey& key)
+        : frmMain(std::make_unique<RegistryPathStore>(key.path()))
+    {}
+
+    std::vector<std::string> captions;
+    std::map<std::string, std::function<void(ObservedWindow&)>> onCaption;
+
+    void SetCaption(const std::string& text) override
+    {
+        captions.push_back(text);
+        frmMain::SetCaption(text);
+        if (auto action = onCaption.extract(text))
+            action.mapped()(*this);
+    }
+
+    void postClickOnGo() { PostMessageW(control(Control::cbStart), BM_CLICK, 0, 0); }
+    void clickGo() { SendMessageW(control(Control::cbStart), BM_CLICK, 0, 0); }
+    std::wstring text(Control which) const
+    {
+        wchar_t buffer[512] = {};
+        GetWindowTextW(control(which), buffer, 512);
+        return buffer;
+    }
+};
+
+// Answers the window's message boxes for as long as it lives and keeps every prompt.
+class AnsweredMessages
+{
+public:
+    explicit AnsweredMessages(MessageAnswer toQuestions = MessageAnswer::Yes)
+    {
+        frontend::MessageSeam::setAnswerer([this, toQuestions](const frontend::Message& message) {
+            asked.push_back(message.prompt);
+            return message.buttons == MessageButtons::YesNo ? toQuestions : MessageAnswer::Ok;
+        });
+    }
+    ~AnsweredMessages() { frontend::MessageSeam::setAnswerer({}); }
+    AnsweredMessages(const AnsweredMessages&) = delete;
+    AnsweredMessages& operator=(const AnsweredMessages&) = delete;
+    std::vector<std::string> asked;
+};
+
+std::wstring classOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+RECT clientRectOf(HWND control, HWND parent)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+int scaled(int pixels, UINT dpi)
+{
+    return MulDiv(pixels, static_cast<int>(dpi), 96);
+}
+
+TEST(Win32Window, ControlsHaveTheirKindTextGeometryAndStyle)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    const auto dpi = window.dpi();
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_EQ(client.right, scaled(379, dpi));
+    EXPECT_EQ(client.bottom, scaled(197, dpi));
+
+    wchar_t caption[32] = {};
+    GetWindowTextW(window.handle(), caption, 32);
+    EXPECT_STREQ(caption, L"Tarnwick");
+
+    for (const auto& layout : frontend::kControls) {
+        SCOPED_TRACE(std::string(layout.name));
+        auto* control = window.control(layout.control);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(GetParent(control), window.handle());
+        const auto rect = clientRectOf(control, window.handle());
+        EXPECT_EQ(rect.left, scaled(layout.left, dpi));
+        EXPECT_EQ(rect.top, scaled(layout.top, dpi));
+        EXPECT_EQ(rect.right - rect.left, scaled(layout.width, dpi));
+        EXPECT_EQ(rect.bottom - rect.top, scaled(layout.height, dpi));
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+        const auto expectedText =
+            layout.control == Control::labelCopyright ? frontend::creditText() : std::string(layout.text);
+        EXPECT_EQ(windows::fromWide(window.text(layout.control)), expectedText);
+        switch (layout.kind) {
+        case ControlKind::Label:
+            EXPECT_EQ(classOf(control), L"Static");
+            EXPECT_EQ(style & WS_TABSTOP, 0u) << "a label takes the focus";
+            EXPECT_EQ(style & WS_BORDER, 0u);
+            break;
+        case ControlKind::TextBox:
+            EXPECT_EQ(classOf(control), L"Edit");
+            EXPECT_EQ(style & ES_MULTILINE, 0u);
+            EXPECT_NE(style & ES_AUTOHSCROLL, 0u);
+            // No length limit of its own.
+            EXPECT_GE(SendMessageW(control, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+            break;
+        case ControlKind::Button:
+            EXPECT_EQ(classOf(control), L"Button");
+            // Neither the default button (Enter) nor given the cancel button's id (Esc).
+            EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(BS_PUSHBUTTON));
+            EXPECT_NE(GetDlgCtrlID(control), IDOK);
+            EXPECT_NE(GetDlgCtrlID(control), IDCANCEL);
+            break;
+        }
+    }
+}
+
+TEST(Win32Window, TabOrderAndStartFocus)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    EXPECT_EQ(GetFocus(), window.control(Control::textProfilerXML));
+    const Control order[] = {Control::textProfilerXML, Control::textExportFolder, Control::cbStart,
+                             Control::textProfilerXML};
+    for (std::size_t step = 0; step + 1 < std::size(order); ++step) {
+        EXPECT_EQ(GetNextDlgTabItem(window.handle(), window.control(order[step]), FALSE),
+                  window.control(order[step + 1]))
+            << "after tab stop " << step;
+    }
+}
+
+TEST(Win32Window, EveryTextFitsInTheSystemsGuiFont)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(
+        SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, window.dpi()));
+    for (const auto& layout : frontend::kControls) {
+        auto* font = reinterpret_cast<HFONT>(SendMessageW(window.control(layout.control), WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << layout.name << " draws in the system font";
+        LOGFONTW used{};
+        GetObjectW(font, sizeof(used), &used);
+        EXPECT_STREQ(used.lfFaceName, metrics.lfMessageFont.lfFaceName) << layout.name;
+        EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight) << layout.name;
+    }
+    EXPECT_EQ(window.controlsWhoseTextDoesNotFit(), std::vector<std::string>{});
+    // The texts a run gives the progress label, up to ten million titles (an export of about 100 GB;
+    // the 32-bit counter's limit, ten digits each side, would be one pixel too wide).
+    for (const auto* text : {L"Loading Profiler XML...", L"Progress: 9999999/9999999"})
+        EXPECT_TRUE(window.fits(Control::labelProgress, text))
+            << windows::fromWide(text) << " is " << window.extentOf(Control::labelProgress, text).cx << " x "
+            << window.extentOf(Control::labelProgress, text).cy << " pixels";
+    // The measure can fail: a text twice as wide as the window does not fit.
+    EXPECT_FALSE(window.fits(Control::labelProgress, std::wstring(120, L'W')));
+    EXPECT_FALSE(window.fits(Control::cbStart, L"Go! Go! Go! Go! Go! Go!"));
+}
+
+TEST(Win32Window, StoredPathsAreLoadedAndAClosePutsThemBack)
+{
+    TestRegistryKey key;
+    ASSERT_EQ(RegistryPathStore(key.path()).store(" C:\\Zoë\\c.xml ", "C:\\Export\\"), "");
+    {
+        ObservedWindow window(key);
+        EXPECT_EQ(window.GetText(TextBox::textProfilerXML), " C:\\Zoë\\c.xml ");
+        EXPECT_EQ(window.GetText(TextBox::textExportFolder), "C:\\Export\\");
+        window.SetText(TextBox::textProfilerXML, "");
+        SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(window.handle(), nullptr) << "the idle window was not destroyed on close";
+        EXPECT_TRUE(window.isUnloaded());
+    }
+    RegistryPathStore store(key.path());
+    EXPECT_EQ(store.profilerXml(), "");
+    EXPECT_EQ(store.exportFolder(), "C:\\Export\\");
+}
+
+TEST(Win32Window, EnterAndEscInATextBoxStartNoRunAndAClickDoes)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    AnsweredMessages messages;
+    for (const WPARAM keyCode : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+        for (const auto box : {Control::textProfilerXML, Control::textExportFolder}) {
+            SetFocus(window.control(box));
+            PostMessageW(window.control(box), WM_KEYDOWN, keyCode, 1);
+            PostMessageW(window.control(box), WM_KEYUP, keyCode, 0xC0000001);
+            ASSERT_TRUE(window.ProcessPendingEvents());
+        }
+    }
+    EXPECT_EQ(messages.asked, std::vector<std::string>{});
+    window.postClickOnGo();
+    ASSERT_TRUE(window.ProcessPendingEvents());
+    EXPECT_EQ(messages.asked, std::vector<std::string>{messages::kEnterExportPath});
+}
+
+class Win32WindowRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto titles =
+            titleOf("T1", discOf(kIdA)) + titleOf("T2", discOf(kIdA)) + titleOf("T3", discOf(kIdA));
+        writeFile(folder.path() / "c.xml", collectionOf(titles));
+        std::filesystem::create_directory(folder.path() / "out");
+        window.SetText(TextBox::textProfilerXML, folder.pathOf("c.xml"));
+        window.SetText(TextBox::textExportFolder, folder.pathOf("out"));
+        window.show();
+    }
+
+    TempFolder folder;
+    TestRegistryKey key;
+    ObservedWindow window{key};
+};
+
+TEST_F(Win32WindowRun, AClickAtAnEventPointRunsANestedRunThatEndsFirst)
+{
+    AnsweredMessages messages;
+    window.onCaption["Progress: 1/3"] = [](ObservedWindow& w) { w.postClickOnGo(); };
+    window.clickGo();
+    EXPECT_EQ(messages.asked, (std::vector<std::string>{messages::kFinished, messages::kFinished}));
+    // The nested run's whole progress lies between the outer run's first and second title.
+    EXPECT_EQ(window.captions, (std::vector<std::string>{messages::kLoading, "Progress: 1/3",
+                                                         messages::kLoading, "Progress: 1/3", "Progress: 2/3",
+                                                         "Progress: 3/3", "Progress: 2/3", "Progress: 3/3"}));
+    EXPECT_EQ(listFolder(folder.path() / "out"), "T1_1A.dvdid.xml\nT2_1A.dvdid.xml\nT3_1A.dvdid.xml");
+    EXPECT_NE(window.handle(), nullptr);
+}
+
+TEST_F(Win32WindowRun, ACloseDuringARunStoresThePathsAndTheWindowGoesWhenTheRunHasEnded)
+{
+    AnsweredMessages messages;
+    bool keptHiddenForTheRun = false;
+    window.onCaption["Progress: 1/3"] = [&](ObservedWindow& w) {
+        SendMessageW(w.handle(), WM_CLOSE, 0, 0);
+        keptHiddenForTheRun = w.handle() != nullptr && !IsWindowVisible(w.handle());
+    };
+    window.clickGo();
+    EXPECT_TRUE(keptHiddenForTheRun) << "the window was destroyed under its run, or stayed on screen";
+    EXPECT_EQ(window.captions, (std::vector<std::string>{messages::kLoading, "Progress: 1/3"}));
+    EXPECT_TRUE(window.isUnloaded());
+    EXPECT_EQ(window.handle(), nullptr) << "the window outlived its last run";
+    EXPECT_EQ(messages.asked, std::vector<std::string>{}) << "a box appeared after the close";
+    EXPECT_EQ(listFolder(folder.path() / "out"), "T1_1A.dvdid.xml");
+    EXPECT_EQ(RegistryPathStore(key.path()).exportFolder(), folder.pathOf("out") + "\\");
+}
+
+TEST_F(Win32WindowRun, TheEndOfTheSessionAnswersTheOpenQuestionNoAndStoresThePaths)
+{
+    // A real message box: the end of the session arrives while it waits for an answer.
+    window.SetText(TextBox::textExportFolder, folder.pathOf("missing"));
+    PostMessageW(window.handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    PostMessageW(window.handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    window.clickGo();
+    EXPECT_TRUE(window.isUnloaded());
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "missing"));
+    EXPECT_EQ(RegistryPathStore(key.path()).exportFolder(), folder.pathOf("missing"));
+    EXPECT_EQ(window.handle(), nullptr);
+}
+
+} // namespace
