@@ -11,7 +11,7 @@ set(zip_stage "${CMAKE_BINARY_DIR}/zip/${zip_name}")
 set(zip_commands
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${zip_stage}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${zip_stage}/notices"
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tarnwick-convert> "${zip_stage}/"
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:Tarnwick> $<TARGET_FILE:tarnwick-convert> "${zip_stage}/"
     COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/README.md" "${zip_stage}/")
 foreach(notice IN LISTS TARNWICK_WINDOWS_NOTICES)
     string(REPLACE "=" ";" notice "${notice}")
@@ -23,6 +23,6 @@ add_custom_target(windows-zip
     ${zip_commands}
     COMMAND ${CMAKE_COMMAND} -E chdir "${CMAKE_BINARY_DIR}/zip"
         ${CMAKE_COMMAND} -E tar cf "${CMAKE_BINARY_DIR}/${zip_name}.zip" --format=zip "${zip_name}"
-    DEPENDS tarnwick-convert
+    DEPENDS Tarnwick tarnwick-convert
     COMMENT "Packing ${zip_name}.zip"
     VERBATIM)
