@@ -47,7 +47,8 @@ std::string usageText()
            "  --version        show the version\n"
            "\n"
            "Exit status: 0 finished, 1 the run stopped at a check (a path is missing or the file is no\n"
-           "collection), 2 wrong arguments, 3 a failure during the run.\n";
+           "collection), 2 wrong arguments, 3 a failure during the run (output that cannot be written\n"
+           "included), 128 + the signal when Ctrl-C, SIGTERM or SIGHUP stopped it between two files.\n";
 }
 
 ExitStatus exitStatusFor(RunEnd end)

@@ -1,6 +1,7 @@
 #include "strict_xml.h"
 
 #include "temp_folder.h"
+#include "xml_text.h"
 
 #include <cstring>
 #include <libxml/parser.h>
@@ -37,31 +38,9 @@ bool hasChildNamed(xmlNodePtr parent, const char* name)
 
 bool isStrictUtf8(std::string_view bytes)
 {
-    for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        char32_t c = length == 1   ? lead
-                     : length == 2 ? lead & 0x1FU
-                     : length == 3 ? lead & 0x0FU
-                                   : lead & 0x07U;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0U) != 0x80U)
-                return false;
-            c = (c << 6) | (next & 0x3FU);
-        }
-        static constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (c < kSmallestOfLength[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            return false;
-        i += length;
-    }
-    return true;
+    std::size_t rejected = 0;
+    fuzzing::xmlCharactersOf(bytes, &rejected);
+    return rejected == 0;
 }
 
 std::string problemOfDiscIdFile(std::string_view bytes)

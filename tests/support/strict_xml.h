@@ -6,7 +6,8 @@
 
 namespace tarnwick::test {
 
-// True for UTF-8 in its shortest form, with no surrogates and nothing beyond U+10FFFF.
+// True for UTF-8 in its shortest form (no surrogates, nothing beyond U+10FFFF) of characters that XML 1.0
+// allows.
 bool isStrictUtf8(std::string_view bytes);
 
 // Why `bytes` is no disc-ID file as media-center software reads it: well-formed XML in strict UTF-8,
