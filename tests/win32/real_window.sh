@@ -105,11 +105,7 @@ echo "typed run: $(ls "$work/Zoë Ausgabe/neu" | wc -l) files as the Linux conve
 # Runs long enough to be clicked and closed in (Wine creates a file in about 3 ms): titles with one
 # identified side each.
 titles=3000
-awk -v titles=$titles 'BEGIN {
-    print "<?xml version=\"1.0\" encoding=\"utf-8\"?>"; print "<Collection>"
-    for (t = 1; t <= titles; ++t)
-        printf "<DVD><Title>Title %d</Title><Discs><Disc><DiscIDSideA>0123456789ABCDEF</DiscIDSideA><DiscIDSideB/></Disc></Discs></DVD>\n", t
-    print "</Collection>" }' >"$work/big.xml"
+"$(dirname "$0")/../support/numbered-collection" "$titles" >"$work/big.xml"
 store_paths() {
     "$wine" reg add "$settings" /v ProfilerXML /t REG_SZ /d "$(windows_path "$work/big.xml")" /f >/dev/null
     "$wine" reg add "$settings" /v ExportFolder /t REG_SZ /d "$(windows_path "$work/big")" /f >/dev/null

@@ -27,11 +27,7 @@ settings=$XDG_CONFIG_HOME/Tarnwick/Tarnwick.conf
 fail() { echo "FAIL: $*"; exit 1; }
 
 titles=20000
-awk -v titles=$titles 'BEGIN {
-    print "<?xml version=\"1.0\" encoding=\"utf-8\"?>"; print "<Collection>"
-    for (t = 1; t <= titles; ++t)
-        printf "<DVD><Title>Title %d</Title><Discs><Disc><DiscIDSideA>0123456789ABCDEF</DiscIDSideA><DiscIDSideB/></Disc></Discs></DVD>\n", t
-    print "</Collection>" }' >"$work/collection.xml"
+"$(dirname "$0")/../support/numbered-collection" "$titles" >"$work/collection.xml"
 mkdir -p "$work/export" "$(dirname "$settings")"
 printf '[Settings]\nExportFolder=%s\nProfilerXML=%s\n' "$work/export" "$work/collection.xml" >"$settings"
 cp "$settings" "$work/stored-before"
