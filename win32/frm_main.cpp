@@ -231,7 +231,35 @@ void frmMain::setBoxText(TextBox box, const std::string& text)
 
 void frmMain::showProgress(const std::string& text)
 {
-    SetWindowTextW(control(Control::labelProgress), windows::toWide(text).c_str());
+    // A redraw of the label costs more than converting a title (under Wine a round trip to the X
+    // server), so the label takes each text at once but is redrawn at most once a frame, and the last
+    // text of a burst is drawn when its frame is over.
+    auto* label = control(Control::labelProgress);
+    const auto sinceLastDrawn = GetTickCount64() - progressDrawnAt_;
+    if (sinceLastDrawn >= kFrameMilliseconds) {
+        SetWindowTextW(label, windows::toWide(text).c_str());
+        drawProgressNow();
+        return;
+    }
+    if (!progressRedrawWaiting_) {
+        SendMessageW(label, WM_SETREDRAW, FALSE, 0);
+        SetTimer(window_, kProgressRedrawTimer, static_cast<UINT>(kFrameMilliseconds - sinceLastDrawn),
+                 nullptr);
+        progressRedrawWaiting_ = true;
+    }
+    SetWindowTextW(label, windows::toWide(text).c_str());
+}
+
+void frmMain::drawProgressNow()
+{
+    auto* label = control(Control::labelProgress);
+    if (progressRedrawWaiting_) {
+        KillTimer(window_, kProgressRedrawTimer);
+        SendMessageW(label, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(label, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
+        progressRedrawWaiting_ = false;
+    }
+    progressDrawnAt_ = GetTickCount64();
 }
 
 MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
@@ -330,6 +358,10 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
+    case WM_TIMER:
+        if (wParam == kProgressRedrawTimer)
+            drawProgressNow();
+        return 0;
     case WM_CLOSE:
         closeWindow();
         return 0;

@@ -58,11 +58,18 @@ private:
     void layOut(UINT dpi);
     void closeWindow();
     void destroyOnceNoRunIsLeft();
+    void drawProgressNow();
+
+    // One frame of a 60 Hz display: the progress label is redrawn at most this often.
+    static constexpr ULONGLONG kFrameMilliseconds = 16;
+    static constexpr UINT_PTR kProgressRedrawTimer = 1;
 
     HWND window_ = nullptr;
     HFONT font_ = nullptr;
     UINT dpi_ = 96;
     HWND focusBeforeDeactivation_ = nullptr;
+    ULONGLONG progressDrawnAt_ = 0; // GetTickCount64 when the progress label was last allowed to draw
+    bool progressRedrawWaiting_ = false;
     std::array<HWND, frontend::kControls.size()> controls_{};
 };
 
