@@ -172,9 +172,16 @@ void frmMain::layOut(UINT dpi)
             DeleteObject(font_);
         font_ = font;
     }
-    RECT frame{0, 0, scaled(frontend::kClientWidth, dpi), scaled(frontend::kClientHeight, dpi)};
-    AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    // The frame as the window has it now: the system scales the title bar and borders itself (or, as
+    // Wine does, keeps them), so the client area comes out exact either way.
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(window_, &outer);
+    GetClientRect(window_, &client);
+    const auto frameWidth = (outer.right - outer.left) - client.right;
+    const auto frameHeight = (outer.bottom - outer.top) - client.bottom;
+    SetWindowPos(window_, nullptr, 0, 0, scaled(frontend::kClientWidth, dpi) + frameWidth,
+                 scaled(frontend::kClientHeight, dpi) + frameHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
 
@@ -352,10 +359,12 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_DPICHANGED: {
+        // The system suggests where the window goes; its size is the client area's at the new DPI,
+        // which layOut has just set.
         layOut(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         return 0;
     }
     case WM_TIMER:

@@ -138,6 +138,37 @@ TEST(Win32Window, ControlsHaveTheirKindTextGeometryAndStyle)
     }
 }
 
+TEST(Win32Window, AMoveToADenserScreenScalesGeometryAndFont)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    const UINT dense = 144;
+    RECT suggested{10, 10, 10 + scaled(400, dense), 10 + scaled(240, dense)};
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dense, dense),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(window.dpi(), dense);
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    EXPECT_EQ(client.right, scaled(379, dense));
+    EXPECT_EQ(client.bottom, scaled(197, dense));
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dense));
+    for (const auto& layout : frontend::kControls) {
+        SCOPED_TRACE(std::string(layout.name));
+        const auto rect = clientRectOf(window.control(layout.control), window.handle());
+        EXPECT_EQ(rect.left, scaled(layout.left, dense));
+        EXPECT_EQ(rect.top, scaled(layout.top, dense));
+        EXPECT_EQ(rect.right - rect.left, scaled(layout.width, dense));
+        EXPECT_EQ(rect.bottom - rect.top, scaled(layout.height, dense));
+        LOGFONTW used{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window.control(layout.control), WM_GETFONT, 0, 0)),
+                   sizeof(used), &used);
+        EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight);
+    }
+    EXPECT_EQ(window.controlsWhoseTextDoesNotFit(), std::vector<std::string>{});
+}
+
 TEST(Win32Window, TabOrderAndStartFocus)
 {
     TestRegistryKey key;
