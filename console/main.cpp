@@ -43,7 +43,7 @@ int convert(int argc, char** argv)
                               .showProgress = standardErrorIsTerminal()},
                              std::cout, std::cerr);
         LocalFileSystem localFileSystem;
-        StoppableFileSystem fileSystem(localFileSystem, stopRequest, stopRequestName);
+        StoppableFileSystem fileSystem(localFileSystem);
         watchStopRequests();
         const auto end = runConversion(window, fileSystem);
         // As a shell reports a program that a signal ended, though this one ended on its own terms.

@@ -1,14 +1,11 @@
 #include "stoppable_file_system.h"
 
 #include "service_error.h"
-
-#include <utility>
+#include "terminal.h"
 
 namespace tarnwick::console {
 
-StoppableFileSystem::StoppableFileSystem(FileSystem& inner, std::function<int()> stopRequest,
-                                         std::function<const char*(int)> describe)
-    : inner_(inner), stopRequest_(std::move(stopRequest)), describe_(std::move(describe))
+StoppableFileSystem::StoppableFileSystem(FileSystem& inner) : inner_(inner)
 {}
 
 bool StoppableFileSystem::FolderExists(const std::string& path)
@@ -40,8 +37,8 @@ void StoppableFileSystem::SaveFile(const std::string& path, std::string_view byt
 
 void StoppableFileSystem::stopIfAsked() const
 {
-    if (const int signal = stopRequest_(); signal != 0)
-        throw ServiceError(std::string("Stopped by ") + describe_(signal) +
+    if (const int signal = stopRequest(); signal != 0)
+        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal) +
                            "; the disc-ID files written before are complete, the others were not written");
 }
 

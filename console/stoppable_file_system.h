@@ -2,18 +2,15 @@
 
 #include "file_system.h"
 
-#include <functional>
-
 namespace tarnwick::console {
 
 // A file system that refuses to begin a new file or folder once the program has been asked to stop:
-// the run then ends between two files with one message, and every file it wrote is complete.
+// the run then ends between two files with one message, and every file it wrote is complete. The
+// requests are those that watchStopRequests notes.
 class StoppableFileSystem final : public FileSystem
 {
 public:
-    // `stopRequest` gives the signal number of a stop request, or 0; `describe` names such a signal.
-    StoppableFileSystem(FileSystem& inner, std::function<int()> stopRequest,
-                        std::function<const char*(int)> describe);
+    explicit StoppableFileSystem(FileSystem& inner);
 
     bool FolderExists(const std::string& path) override;
     bool FileExists(const std::string& path) override;
@@ -25,8 +22,6 @@ private:
     void stopIfAsked() const;
 
     FileSystem& inner_;
-    std::function<int()> stopRequest_;
-    std::function<const char*(int)> describe_;
 };
 
 } // namespace tarnwick::console
