@@ -5,19 +5,11 @@
 
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <utility>
 
 namespace tarnwick::console {
 
 namespace {
-// "Finished!" is the one message of a run that reports success; every other message box of a run
-// says why it stopped.
-bool isErrorMessage(std::string_view prompt)
-{
-    return prompt != messages::kFinished;
-}
-
 void print(std::ostream& stream, const std::string& prompt, const std::string& detail)
 {
     stream << prompt << '\n';
@@ -55,24 +47,33 @@ void ConsoleWindow::SetCaption(const std::string& text)
     progressLineOpen_ = true;
 }
 
-MessageAnswer ConsoleWindow::ShowMessage(const std::string& prompt, MessageButtons buttons,
-                                         const std::string& detail)
+MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
 {
     endProgressLine();
-    if (buttons == MessageButtons::YesNo && prompt == messages::kCreateExportFolder) {
+    switch (message.id) {
+    case MessageId::CreateExportFolder:
         if (settings_.createMissingFolder)
             return MessageAnswer::Yes;
         err_ << "Export folder does not exist: " << text::quoted(settings_.exportFolder)
              << " (--create-folder creates it)\n"
              << std::flush;
         return MessageAnswer::No;
+    case MessageId::Finished:
+        // Standard output keeps the one line that scripts look for; what the window adds to it (how
+        // many files, and where) is for a person.
+        print(out_, message.prompt, {});
+        return MessageAnswer::Ok;
+    case MessageId::EnterExportPath:
+    case MessageId::EnterCollectionPath:
+    case MessageId::InvalidCollection:
+    case MessageId::RunFailed:
+    case MessageId::PathsNotStored:
+        break;
     }
-    // Nobody is there to answer any other question: it is shown, and No is the answer that changes
-    // nothing. What "Finished!" adds (how many files, and where) is for the window; standard output
-    // keeps the one line that scripts look for.
-    const bool isError = buttons == MessageButtons::YesNo || isErrorMessage(prompt);
-    print(isError ? err_ : out_, prompt, isError ? detail : std::string());
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    // Every other message says why the run stopped. Nobody is there to answer a question: No is the
+    // answer that changes nothing.
+    print(err_, message.prompt, message.detail);
+    return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
 bool ConsoleWindow::ProcessPendingEvents()

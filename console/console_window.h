@@ -29,8 +29,7 @@ public:
     std::string GetText(TextBox box) override;
     void SetText(TextBox box, const std::string& text) override;
     void SetCaption(const std::string& text) override;
-    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons buttons,
-                              const std::string& detail) override;
+    MessageAnswer ShowMessage(const Message& message) override;
     bool ProcessPendingEvents() override;
 
 private:

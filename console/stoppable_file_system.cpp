@@ -5,6 +5,36 @@
 
 namespace tarnwick::console {
 
+namespace {
+
+void stopIfAsked()
+{
+    if (const int signal = stopRequest(); signal != 0)
+        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal) +
+                           "; the disc-ID files written before are complete, the others were not written");
+}
+
+class StoppableExportFolder final : public ExportFolder
+{
+public:
+    explicit StoppableExportFolder(std::unique_ptr<ExportFolder> inner) : inner_(std::move(inner)) {}
+
+    std::optional<FileIdentity> IdentityOf(const std::string& name) override
+    {
+        return inner_->IdentityOf(name);
+    }
+    SavedFile SaveFile(const std::string& name, std::string_view bytes) override
+    {
+        stopIfAsked();
+        return inner_->SaveFile(name, bytes);
+    }
+
+private:
+    std::unique_ptr<ExportFolder> inner_;
+};
+
+} // namespace
+
 StoppableFileSystem::StoppableFileSystem(FileSystem& inner) : inner_(inner)
 {}
 
@@ -29,17 +59,9 @@ void StoppableFileSystem::CreateFolder(const std::string& path)
     inner_.CreateFolder(path);
 }
 
-void StoppableFileSystem::SaveFile(const std::string& path, std::string_view bytes)
+std::unique_ptr<ExportFolder> StoppableFileSystem::OpenExportFolder(const std::string& path)
 {
-    stopIfAsked();
-    inner_.SaveFile(path, bytes);
-}
-
-void StoppableFileSystem::stopIfAsked() const
-{
-    if (const int signal = stopRequest(); signal != 0)
-        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal) +
-                           "; the disc-ID files written before are complete, the others were not written");
+    return std::make_unique<StoppableExportFolder>(inner_.OpenExportFolder(path));
 }
 
 } // namespace tarnwick::console

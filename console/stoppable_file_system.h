@@ -16,11 +16,9 @@ public:
     bool FileExists(const std::string& path) override;
     bool EntryExists(const std::string& path) override;
     void CreateFolder(const std::string& path) override;
-    void SaveFile(const std::string& path, std::string_view bytes) override;
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override;
 
 private:
-    void stopIfAsked() const;
-
     FileSystem& inner_;
 };
 

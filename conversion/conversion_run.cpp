@@ -36,12 +36,12 @@ SettledFolder settleExportFolder(WindowServices& window, FileSystem& fileSystem)
     const auto folder = [&] { return window.GetText(TextBox::textExportFolder); };
 
     if (folder().empty()) {
-        window.ShowMessage(messages::kEnterExportPath, MessageButtons::Ok);
+        window.ShowMessage(messageOf(MessageId::EnterExportPath));
         return {RunEnd::Refused, {}};
     }
     if (!fileSystem.FolderExists(resolveUserPath(folder()))) {
-        if (window.ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo,
-                               text::quoted(resolveUserPath(folder()))) != MessageAnswer::Yes)
+        if (window.ShowMessage(messageOf(MessageId::CreateExportFolder,
+                                         text::quoted(resolveUserPath(folder())))) != MessageAnswer::Yes)
             return {RunEnd::Declined, {}};
         CreateFolderPath(fileSystem, resolveUserPath(folder()));
     }
@@ -66,7 +66,7 @@ std::string filesWrittenText(std::size_t files, const std::string& folder)
            text::quoted(folder);
 }
 
-std::size_t writeTitle(FileSystem& fileSystem, const std::string& exportFolder, const Title& title)
+std::size_t writeTitle(ExportFolder& exportFolder, const Title& title)
 {
     std::size_t written = 0;
     DiscNumber discNumber = 1;
@@ -78,7 +78,7 @@ std::size_t writeTitle(FileSystem& fileSystem, const std::string& exportFolder, 
         }
         for (const auto& [side, discId] :
              {std::pair{"A", &title.discs[disc].sideA}, std::pair{"B", &title.discs[disc].sideB}}) {
-            if (WriteDiscIdFile(fileSystem, exportFolder, title.text, *discId, discNumber, side))
+            if (WriteDiscIdFile(exportFolder, title.text, *discId, discNumber, side))
                 ++written;
         }
         ++discNumber;
@@ -96,10 +96,11 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     const auto collectionText = window.GetText(TextBox::textProfilerXML);
     const auto collectionPath = resolveUserPath(collectionText);
     if (!fileSystem.FileExists(collectionPath)) {
-        window.ShowMessage(messages::kEnterCollectionPath, MessageButtons::Ok,
-                           collectionText.empty() ? std::string()
-                                                  : text::quoted(collectionPath) + ": " +
-                                                        whyNoCollectionFile(fileSystem, collectionPath));
+        window.ShowMessage(messageOf(MessageId::EnterCollectionPath,
+                                     collectionText.empty()
+                                         ? std::string()
+                                         : text::quoted(collectionPath) + ": " +
+                                               whyNoCollectionFile(fileSystem, collectionPath)));
         return RunEnd::Refused;
     }
 
@@ -109,24 +110,25 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
 
     auto read = readCollectionFile(collectionPath);
     if (!read.collection) {
-        window.ShowMessage(messages::kInvalidCollection, MessageButtons::Ok,
-                           text::quoted(collectionPath) + ": " + read.problem);
+        window.ShowMessage(
+            messageOf(MessageId::InvalidCollection, text::quoted(collectionPath) + ": " + read.problem));
         return RunEnd::Refused;
     }
 
+    const auto folder = fileSystem.OpenExportFolder(exportFolder.path);
     const auto& titles = read.collection->titles;
     const auto total = std::to_string(titles.size());
     std::size_t done = 0;
     std::size_t written = 0;
     for (const auto& title : titles) {
-        written += writeTitle(fileSystem, exportFolder.path, title);
+        written += writeTitle(*folder, title);
         ++done;
         window.SetCaption("Progress: " + std::to_string(done) + "/" + total);
         if (!window.ProcessPendingEvents())
             return RunEnd::WindowClosed;
     }
     read.collection.reset();
-    window.ShowMessage(messages::kFinished, MessageButtons::Ok, filesWrittenText(written, exportFolder.path));
+    window.ShowMessage(messageOf(MessageId::Finished, filesWrittenText(written, exportFolder.path)));
     return RunEnd::Finished;
 }
 
@@ -137,13 +139,14 @@ RunEnd runConversion(WindowServices& window, FileSystem& fileSystem)
     try {
         return convert(window, fileSystem);
     } catch (const ServiceError& failure) {
-        window.ShowMessage(failure.what(), MessageButtons::Ok);
+        window.ShowMessage(messageOf(MessageId::RunFailed, failure.what()));
     } catch (const std::bad_alloc&) {
-        window.ShowMessage("Not enough memory to finish the conversion", MessageButtons::Ok);
+        window.ShowMessage(messageOf(MessageId::RunFailed, "Not enough memory to finish the conversion"));
     } catch (const std::exception& unexpected) {
         // Not a failure the services report as such (for instance a path that the platform cannot
         // convert): still a message and no crash.
-        window.ShowMessage(std::string("The conversion stopped: ") + unexpected.what(), MessageButtons::Ok);
+        window.ShowMessage(
+            messageOf(MessageId::RunFailed, std::string("The conversion stopped: ") + unexpected.what()));
     }
     return RunEnd::Failed;
 }

@@ -1,19 +1,11 @@
 #pragma once
 
+#include "messages.h"
+
 namespace tarnwick {
 
 class FileSystem;
 class WindowServices;
-
-// The messages of a conversion run, exactly as the user sees them.
-namespace messages {
-inline constexpr const char* kEnterExportPath = "Please enter an export path!";
-inline constexpr const char* kCreateExportFolder = "Export folder does not exist. Create it?";
-inline constexpr const char* kEnterCollectionPath = "Please enter path to the Profiler XML!";
-inline constexpr const char* kInvalidCollection = "Invalid collection file!";
-inline constexpr const char* kFinished = "Finished!";
-inline constexpr const char* kLoading = "Loading Profiler XML...";
-} // namespace messages
 
 // How a run ended.
 enum class RunEnd

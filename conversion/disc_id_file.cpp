@@ -99,16 +99,14 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-bool WriteDiscIdFile(FileSystem& fileSystem, std::string_view exportFolder, std::string_view title,
-                     std::string_view discId, DiscNumber discNumber, std::string_view side)
+std::optional<SavedFile> WriteDiscIdFile(ExportFolder& exportFolder, std::string_view title,
+                                         std::string_view discId, DiscNumber discNumber,
+                                         std::string_view side)
 {
     if (text::codePointCount(discId) != kDiscIdLength)
-        return false;
-    const auto document = discIdDocument(title, formatDiscId(discId));
-    std::string path(exportFolder);
-    path += discIdFileName(title, discNumber, side);
-    fileSystem.SaveFile(path, document);
-    return true;
+        return std::nullopt;
+    return exportFolder.SaveFile(discIdFileName(title, discNumber, side),
+                                 discIdDocument(title, formatDiscId(discId)));
 }
 
 } // namespace tarnwick

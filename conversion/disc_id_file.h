@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
 
-class FileSystem;
+class ExportFolder;
+struct SavedFile;
 
 // Disc numbers count the discs of one title from 1, as a 16-bit signed integer in the file format.
 using DiscNumber = std::int16_t;
@@ -24,10 +26,10 @@ std::string formatDiscId(std::string_view discId);
 // The complete bytes of a disc-ID file: UTF-8 without byte-order mark, CR LF line breaks.
 std::string discIdDocument(std::string_view title, std::string_view formattedDiscId);
 
-// Writes the disc-ID file for one disc side into `exportFolder`, the folder that the run settled: a
-// local path that ends with a separator, used as it stands. Does nothing unless the identifier has
-// exactly 16 characters; returns whether a file was written.
-bool WriteDiscIdFile(FileSystem& fileSystem, std::string_view exportFolder, std::string_view title,
-                     std::string_view discId, DiscNumber discNumber, std::string_view side);
+// Writes the disc-ID file for one disc side into the export folder that the run settled. Does nothing
+// unless the identifier has exactly 16 characters; returns what the save did, or nothing.
+std::optional<SavedFile> WriteDiscIdFile(ExportFolder& exportFolder, std::string_view title,
+                                         std::string_view discId, DiscNumber discNumber,
+                                         std::string_view side);
 
 } // namespace tarnwick

@@ -1,9 +1,59 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tarnwick {
+
+// Which file a name leads to, as the file system itself tells files apart (on Linux the device and
+// the inode, on Windows the volume serial number and the file index). Two names lead to one file
+// exactly when their identities are equal, however the names are spelt (on Windows letter case does
+// not count).
+struct FileIdentity
+{
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    friend bool operator<(const FileIdentity& a, const FileIdentity& b)
+    {
+        return a.volume != b.volume ? a.volume < b.volume : a.file < b.file;
+    }
+};
+
+// What a save did to the name it was given.
+enum class SaveOutcome
+{
+    Created,   // nothing was there: a new file
+    Replaced,  // an older file (or another entry) was replaced
+    Unchanged, // a regular file there held exactly these bytes already and was left alone
+};
+
+struct SavedFile
+{
+    SaveOutcome outcome;
+    FileIdentity identity; // of the file that holds the bytes now
+};
+
+// The export folder of one run, opened once when the run has settled it. Every file of the run goes to
+// this folder; names are plain file names without a folder. Failures throw ServiceError naming the
+// whole path of the file and the system's reason.
+class ExportFolder
+{
+public:
+    virtual ~ExportFolder() = default;
+
+    // The identity of the regular file that `name` leads to in this folder, as the file system resolves
+    // the name; nothing when no regular file has that name.
+    virtual std::optional<FileIdentity> IdentityOf(const std::string& name) = 0;
+
+    // Makes `name` hold exactly these bytes. Never leaves a partial file: on failure an older file of that
+    // name is left intact and nothing new remains.
+    virtual SavedFile SaveFile(const std::string& name, std::string_view bytes) = 0;
+};
 
 // The file-system service of a conversion run. Paths are UTF-8 texts passed on exactly as the user
 // typed them. Failures throw ServiceError with a message naming the path and the system's reason.
@@ -20,9 +70,8 @@ public:
     virtual bool EntryExists(const std::string& path) = 0;
     // Creates one folder; its parent must exist. Throws when the folder does not exist afterwards.
     virtual void CreateFolder(const std::string& path) = 0;
-    // Replaces the file at the path with exactly these bytes. Never leaves a partial file: on failure
-    // an older file of that name is left intact and nothing new remains.
-    virtual void SaveFile(const std::string& path, std::string_view bytes) = 0;
+    // Opens the folder at `path` (which ends with a separator) for the files of one run.
+    virtual std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) = 0;
 };
 
 } // namespace tarnwick

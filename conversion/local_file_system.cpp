@@ -9,6 +9,12 @@
 
 namespace tarnwick {
 
+LocalFileSystem& localFileSystem()
+{
+    static LocalFileSystem instance;
+    return instance;
+}
+
 bool LocalFileSystem::EntryExists(const std::string& path)
 {
     std::error_code ignored;

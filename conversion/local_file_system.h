@@ -12,7 +12,10 @@ public:
     bool FileExists(const std::string& path) override;
     bool EntryExists(const std::string& path) override;
     void CreateFolder(const std::string& path) override;
-    void SaveFile(const std::string& path, std::string_view bytes) override;
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override;
 };
+
+// The program's one local file system: it keeps no state of its own, so every window and run can share it.
+LocalFileSystem& localFileSystem();
 
 } // namespace tarnwick

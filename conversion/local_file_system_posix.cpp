@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -76,6 +78,28 @@ std::error_code writeAndClose(Descriptor& file, std::string_view bytes)
     return error ? error : closeError;
 }
 
+FileIdentity identityOf(const struct stat& status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// The identity of what the descriptor holds; a file whose identity cannot be read is still saved.
+FileIdentity identityOfDescriptor(int fd)
+{
+    struct stat status
+    {};
+    return ::fstat(fd, &status) == 0 ? identityOf(status) : FileIdentity{};
+}
+
+std::optional<FileIdentity> identityOfRegularFile(const fs::path& target)
+{
+    struct stat status
+    {};
+    if (::lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return identityOf(status);
+}
+
 std::string folderOf(const fs::path& target)
 {
     return target.has_parent_path() ? target.parent_path().string() : std::string(".");
@@ -125,7 +149,7 @@ std::error_code renameOver(const fs::path& target, const std::function<int(const
 
 // Where the folder takes no new entry but the file at the target may be written, the file itself is
 // overwritten. This is the one way a save can be cut short half way (by a kill), and only there.
-std::error_code overwriteInPlace(const fs::path& target, std::string_view bytes)
+std::error_code overwriteInPlace(const fs::path& target, std::string_view bytes, FileIdentity& identity)
 {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file)
@@ -134,6 +158,7 @@ std::error_code overwriteInPlace(const fs::path& target, std::string_view bytes)
     {};
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::make_error_code(std::errc::permission_denied);
+    identity = identityOf(status);
     if (const auto error = writeAll(file.get(), bytes))
         return error;
     if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0)
@@ -165,28 +190,28 @@ bool holdsExactly(const fs::path& target, std::string_view bytes)
     return content == bytes;
 }
 
-enum class Outcome
-{
-    Saved,
-    Unsupported, // the file system has no unnamed files: the caller takes another way
-};
-
 // An unnamed file in the target's folder, written whole and only then given its name: wherever a kill
 // stops the program, the name shows the complete content or does not exist. It costs about what a
 // plain create does. The data is not flushed file by file (a disk sync each would make a conversion
 // about thirty times slower), so a power cut can still cost the files of its last seconds.
-Outcome saveThroughUnnamedFile(const fs::path& target, const std::string& path, std::string_view bytes)
+// Nothing when the file system has no unnamed files: the caller takes another way.
+std::optional<SavedFile> saveThroughUnnamedFile(const fs::path& target, const std::string& path,
+                                                std::string_view bytes)
 {
     Descriptor file(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (!file) {
         const int reason = errno;
         if (reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL)
-            return Outcome::Unsupported;
+            return std::nullopt;
         mode_t ignored = 0;
         if ((reason == EACCES || reason == EPERM || reason == EROFS) && existingFileMode(target, ignored)) {
-            if (const auto error = overwriteInPlace(target, bytes))
+            if (holdsExactly(target, bytes))
+                return SavedFile{SaveOutcome::Unchanged,
+                                 identityOfRegularFile(target).value_or(FileIdentity{})};
+            FileIdentity identity;
+            if (const auto error = overwriteInPlace(target, bytes, identity))
                 fail("Could not write", path, error);
-            return Outcome::Saved;
+            return SavedFile{SaveOutcome::Replaced, identity};
         }
         fail("Could not write", path, {reason, std::generic_category()});
     }
@@ -197,36 +222,42 @@ Outcome saveThroughUnnamedFile(const fs::path& target, const std::string& path, 
     const auto link = [&](const fs::path& name) {
         return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
     };
+    auto outcome = SaveOutcome::Created;
     if (link(target) != 0) {
         if (errno != EEXIST)
             fail("Could not write", path, lastError());
         if (holdsExactly(target, bytes))
-            return Outcome::Saved;
+            return SavedFile{SaveOutcome::Unchanged, identityOfRegularFile(target).value_or(FileIdentity{})};
         mode_t mode = 0;
         if (existingFileMode(target, mode))
             ::fchmod(file.get(), mode);
         if (const auto error = renameOver(target, link))
             fail("Could not write", path, error);
+        outcome = SaveOutcome::Replaced;
     }
+    const auto identity = identityOfDescriptor(file.get());
     if (const auto error = file.close())
         fail("Could not write", path, error);
-    return Outcome::Saved;
+    return SavedFile{outcome, identity};
 }
 
 // For file systems without unnamed files: a new file is created exclusively and removed again when its
 // write fails; where something exists at the name, a hidden temporary file replaces it.
-void saveThroughNamedFiles(const fs::path& target, const std::string& path, std::string_view bytes)
+SavedFile saveThroughNamedFiles(const fs::path& target, const std::string& path, std::string_view bytes)
 {
     Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (file) {
+        const auto identity = identityOfDescriptor(file.get());
         if (const auto error = writeAndClose(file, bytes)) {
             ::unlink(target.c_str());
             fail("Could not write", path, error);
         }
-        return;
+        return {SaveOutcome::Created, identity};
     }
     if (errno != EEXIST)
         fail("Could not write", path, lastError());
+    if (holdsExactly(target, bytes))
+        return {SaveOutcome::Unchanged, identityOfRegularFile(target).value_or(FileIdentity{})};
 
     mode_t mode = 0666;
     const bool replacesAFile = existingFileMode(target, mode);
@@ -247,13 +278,42 @@ void saveThroughNamedFiles(const fs::path& target, const std::string& path, std:
     });
     if ((error == std::errc::permission_denied || error == std::errc::read_only_file_system) &&
         replacesAFile) {
-        if (const auto inPlace = overwriteInPlace(target, bytes))
+        FileIdentity identity;
+        if (const auto inPlace = overwriteInPlace(target, bytes, identity))
             fail("Could not write", path, inPlace);
-        return;
+        return {SaveOutcome::Replaced, identity};
     }
     if (error)
         fail("Could not write", path, error);
+    return {SaveOutcome::Replaced, identityOfRegularFile(target).value_or(FileIdentity{})};
 }
+
+// A folder known by its path: each file's path is the folder's text followed by the name.
+class LocalExportFolder final : public ExportFolder
+{
+public:
+    explicit LocalExportFolder(std::string path) : path_(std::move(path)) {}
+
+    std::optional<FileIdentity> IdentityOf(const std::string& name) override
+    {
+        return identityOfRegularFile(text::toPath(path_ + name));
+    }
+
+    SavedFile SaveFile(const std::string& name, std::string_view bytes) override
+    {
+        const auto path = path_ + name;
+        // The system calls would silently cut such a path short and write another file.
+        if (path.find('\0') != std::string::npos)
+            fail("Could not write", path, std::make_error_code(std::errc::invalid_argument));
+        const auto target = text::toPath(path);
+        if (auto saved = saveThroughUnnamedFile(target, path, bytes))
+            return *saved;
+        return saveThroughNamedFiles(target, path, bytes);
+    }
+
+private:
+    std::string path_;
+};
 
 } // namespace
 
@@ -279,14 +339,9 @@ void LocalFileSystem::CreateFolder(const std::string& path)
         fail("Could not create folder", path, error);
 }
 
-void LocalFileSystem::SaveFile(const std::string& path, std::string_view bytes)
+std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    // The system calls would silently cut such a path short and write another file.
-    if (path.find('\0') != std::string::npos)
-        fail("Could not write", path, std::make_error_code(std::errc::invalid_argument));
-    const auto target = text::toPath(path);
-    if (saveThroughUnnamedFile(target, path, bytes) == Outcome::Unsupported)
-        saveThroughNamedFiles(target, path, bytes);
+    return std::make_unique<LocalExportFolder>(path);
 }
 
 } // namespace tarnwick

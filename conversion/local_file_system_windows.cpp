@@ -4,6 +4,8 @@
 #include "windows_text.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <random>
 #include <windows.h>
 
@@ -53,6 +55,34 @@ EntryKind entryKind(const std::string& path)
     return kind;
 }
 
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information)
+{
+    return {information.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
+}
+
+// The identity of the regular file that the path leads to, links followed.
+std::optional<FileIdentity> identityOfFile(const std::wstring& path)
+{
+    const HANDLE entry = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<FileIdentity> identity;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(entry) == FILE_TYPE_DISK && GetFileInformationByHandle(entry, &information) != 0 &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        identity = identityOf(information);
+    CloseHandle(entry);
+    return identity;
+}
+
+FileIdentity identityOfHandle(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    return GetFileInformationByHandle(file, &information) != 0 ? identityOf(information) : FileIdentity{};
+}
+
 // Writes everything and closes the file; the first failure's code, or 0.
 DWORD writeAndClose(HANDLE file, std::string_view bytes)
 {
@@ -95,7 +125,8 @@ std::wstring temporaryPathBeside(const std::wstring& target)
 // The new content goes to a temporary file that replaces the target only once it is complete, so a
 // failure half way leaves neither a partial file nor a damaged older one. Moving replaces a link at
 // the target itself and never writes to what it points to.
-void replaceThroughTemporaryFile(const std::wstring& target, const std::string& path, std::string_view bytes)
+FileIdentity replaceThroughTemporaryFile(const std::wstring& target, const std::string& path,
+                                         std::string_view bytes)
 {
     std::wstring temporary;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -110,6 +141,7 @@ void replaceThroughTemporaryFile(const std::wstring& target, const std::string& 
     if (file == INVALID_HANDLE_VALUE)
         fail("Could not write", path, error);
 
+    const auto identity = identityOfHandle(file);
     error = writeAndClose(file, bytes);
     if (error == 0) {
         // The replaced file keeps how it was marked (hidden, archive, ...), not the temporary file's
@@ -127,6 +159,55 @@ void replaceThroughTemporaryFile(const std::wstring& target, const std::string& 
         DeleteFileW(temporary.c_str());
         fail("Could not write", path, error);
     }
+    return identity;
+}
+
+// A folder known by its path: each file's path is the folder's text followed by the name.
+class LocalExportFolder final : public ExportFolder
+{
+public:
+    explicit LocalExportFolder(std::string path) : path_(std::move(path)) {}
+
+    std::optional<FileIdentity> IdentityOf(const std::string& name) override
+    {
+        const auto path = path_ + name;
+        if (path.find('\0') != std::string::npos)
+            return std::nullopt;
+        return identityOfFile(longPath(path));
+    }
+
+    SavedFile SaveFile(const std::string& name, std::string_view bytes) override;
+
+private:
+    std::string path_;
+};
+
+SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view bytes)
+{
+    const auto path = path_ + name;
+    // The wide-character functions would silently cut such a path short and write another file.
+    if (path.find('\0') != std::string::npos)
+        fail("Could not write", path, ERROR_INVALID_NAME);
+
+    // Nearly every save makes a new file, written in place and removed again when the write fails.
+    // CREATE_NEW refuses anything that exists at the target (an older file, a folder, a link); only
+    // then are the temporary file and its move needed, which would otherwise double the cost.
+    const auto target = longPath(path);
+    const HANDLE file = createExclusively(target, FILE_ATTRIBUTE_NORMAL);
+    if (file != INVALID_HANDLE_VALUE) {
+        const auto identity = identityOfHandle(file);
+        if (const DWORD error = writeAndClose(file, bytes); error != 0) {
+            DeleteFileW(target.c_str());
+            fail("Could not write", path, error);
+        }
+        return {SaveOutcome::Created, identity};
+    }
+    const DWORD error = GetLastError();
+    if (!existsAlready(error))
+        fail("Could not write", path, error);
+    if (entryKind(path) == EntryKind::Folder)
+        fail("Could not write", path, ERROR_ALREADY_EXISTS);
+    return {SaveOutcome::Replaced, replaceThroughTemporaryFile(target, path, bytes)};
 }
 
 } // namespace
@@ -153,30 +234,9 @@ void LocalFileSystem::CreateFolder(const std::string& path)
     fail("Could not create folder", path, error);
 }
 
-void LocalFileSystem::SaveFile(const std::string& path, std::string_view bytes)
+std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    // The wide-character functions would silently cut such a path short and write another file.
-    if (path.find('\0') != std::string::npos)
-        fail("Could not write", path, ERROR_INVALID_NAME);
-
-    // Nearly every save makes a new file, written in place and removed again when the write fails.
-    // CREATE_NEW refuses anything that exists at the target (an older file, a folder, a link); only
-    // then are the temporary file and its move needed, which would otherwise double the cost.
-    const auto target = longPath(path);
-    const HANDLE file = createExclusively(target, FILE_ATTRIBUTE_NORMAL);
-    if (file != INVALID_HANDLE_VALUE) {
-        if (const DWORD error = writeAndClose(file, bytes); error != 0) {
-            DeleteFileW(target.c_str());
-            fail("Could not write", path, error);
-        }
-        return;
-    }
-    const DWORD error = GetLastError();
-    if (!existsAlready(error))
-        fail("Could not write", path, error);
-    if (entryKind(path) == EntryKind::Folder)
-        fail("Could not write", path, ERROR_ALREADY_EXISTS);
-    replaceThroughTemporaryFile(target, path, bytes);
+    return std::make_unique<LocalExportFolder>(path);
 }
 
 } // namespace tarnwick

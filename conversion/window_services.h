@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messages.h"
+
 #include <string>
 
 namespace tarnwick {
@@ -9,19 +11,6 @@ enum class TextBox
 {
     textProfilerXML,
     textExportFolder,
-};
-
-enum class MessageButtons
-{
-    Ok,
-    YesNo,
-};
-
-enum class MessageAnswer
-{
-    Ok,
-    Yes,
-    No,
 };
 
 // What a conversion run needs of the window it runs in.
@@ -40,11 +29,9 @@ public:
     // Sets the caption of the progress label.
     virtual void SetCaption(const std::string& text) = 0;
 
-    // A modal message: the prompt and its buttons, no icon, the program name as title, the first
-    // button as default. `detail` is an optional second line that explains the prompt (for instance
-    // the reason why a collection file was refused); it never replaces the prompt.
-    virtual MessageAnswer ShowMessage(const std::string& prompt, MessageButtons buttons,
-                                      const std::string& detail = {}) = 0;
+    // Shows the message modally and returns the button pressed. After OK the answer is Ok; after Yes
+    // and No anything but Yes counts as No.
+    virtual MessageAnswer ShowMessage(const Message& message) = 0;
 
     // Handles every pending window event; a click there may run a nested conversion. Returns false
     // when the window has been closed, after which the run must neither write nor show anything more.

@@ -4,7 +4,8 @@
 
 namespace tarnwick::frontend {
 
-FormBehaviour::FormBehaviour(std::unique_ptr<PathStore> store) : store_(std::move(store))
+FormBehaviour::FormBehaviour(std::unique_ptr<PathStore> store, FileSystem& fileSystem)
+    : store_(std::move(store)), fileSystem_(fileSystem)
 {}
 
 FormBehaviour::~FormBehaviour() = default;
@@ -29,7 +30,7 @@ void FormBehaviour::Form_Unload()
     const auto failure = store_->store(boxText(TextBox::textProfilerXML), boxText(TextBox::textExportFolder));
     // The window is closed by now, so this one box goes past ShowMessage, which shows nothing more.
     if (!failure.empty())
-        MessageSeam::ask({failure, MessageButtons::Ok, {}},
+        MessageSeam::ask(messageOf(MessageId::PathsNotStored, failure),
                          [this](const Message& m) { return showMessageBox(m); });
 }
 
@@ -55,15 +56,13 @@ void FormBehaviour::SetCaption(const std::string& text)
     showProgress(text);
 }
 
-MessageAnswer FormBehaviour::ShowMessage(const std::string& prompt, MessageButtons buttons,
-                                         const std::string& detail)
+MessageAnswer FormBehaviour::ShowMessage(const Message& message)
 {
-    const auto unanswered = buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
+    const auto unanswered = message.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
     // Once the window is closed the run that asks is on its way out: nothing more appears.
     if (unloaded_)
         return unanswered;
-    const auto answer =
-        MessageSeam::ask({prompt, buttons, detail}, [this](const Message& m) { return showMessageBox(m); });
+    const auto answer = MessageSeam::ask(message, [this](const Message& m) { return showMessageBox(m); });
     // A close while the box was open (a logout) counts as No, so that the run creates nothing more.
     return unloaded_ ? unanswered : answer;
 }

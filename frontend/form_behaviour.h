@@ -1,6 +1,6 @@
 #pragma once
 
-#include "local_file_system.h"
+#include "file_system.h"
 #include "message_seam.h"
 #include "path_store.h"
 #include "window_services.h"
@@ -36,12 +36,13 @@ public:
     std::string GetText(TextBox box) override;
     void SetText(TextBox box, const std::string& text) override;
     void SetCaption(const std::string& text) override;
-    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons buttons,
-                              const std::string& detail = {}) override;
+    // Asks the message seam, once; the window's box is what the seam shows when no answerer is set.
+    MessageAnswer ShowMessage(const Message& message) override;
     [[nodiscard]] bool ProcessPendingEvents() override;
 
 protected:
-    explicit FormBehaviour(std::unique_ptr<PathStore> store);
+    // The runs go to `fileSystem`, which must outlive the window.
+    FormBehaviour(std::unique_ptr<PathStore> store, FileSystem& fileSystem);
 
     void Form_Load();
     void cbStart_Click();
@@ -57,7 +58,7 @@ private:
     void Form_Unload();
 
     std::unique_ptr<PathStore> store_;
-    LocalFileSystem fileSystem_;
+    FileSystem& fileSystem_;
     bool unloaded_ = false;
     int runDepth_ = 0;
 };

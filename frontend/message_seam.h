@@ -3,20 +3,12 @@
 #include "window_services.h"
 
 #include <functional>
-#include <string>
 
 namespace tarnwick::frontend {
 
-// One message as the program asks it.
-struct Message
-{
-    std::string prompt;
-    MessageButtons buttons = MessageButtons::Ok;
-    std::string detail;
-};
-
-// Every modal message of either window passes here, so that a test can answer it without a person
-// (the way KeePassXC's MessageBox::setNextAnswer works). Each window brings its own box.
+// Every modal message of either window passes here exactly once, so that a test can answer it
+// without a person (the way KeePassXC's MessageBox::setNextAnswer works). The windows' box classes
+// only draw: they never ask the seam themselves.
 class MessageSeam
 {
 public:

@@ -100,7 +100,8 @@ SIZE roomForText(HWND control, ControlKind kind, UINT dpi)
 
 } // namespace
 
-frmMain::frmMain(std::unique_ptr<frontend::PathStore> store) : FormBehaviour(std::move(store))
+frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSystem)
+    : FormBehaviour(std::move(store), fileSystem)
 {
     const auto instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
@@ -269,7 +270,7 @@ void frmMain::drawProgressNow()
     progressDrawnAt_ = GetTickCount64();
 }
 
-MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
+MessageAnswer frmMain::showMessageBox(const Message& message)
 {
     return SystemMessageBox::show(window_, message);
 }

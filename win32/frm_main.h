@@ -2,6 +2,7 @@
 
 #include "form_behaviour.h"
 #include "form_layout.h"
+#include "local_file_system.h"
 
 #include <array>
 #include <memory>
@@ -21,7 +22,7 @@ class frmMain : public frontend::FormBehaviour
 {
 public:
     // Creates the window hidden and fills the path boxes from `store` (Form_Load).
-    explicit frmMain(std::unique_ptr<frontend::PathStore> store);
+    explicit frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSystem = localFileSystem());
     ~frmMain() override;
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
@@ -48,7 +49,7 @@ protected:
     std::string boxText(TextBox box) override;
     void setBoxText(TextBox box, const std::string& text) override;
     void showProgress(const std::string& text) override;
-    MessageAnswer showMessageBox(const frontend::Message& message) override;
+    MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
 
 private:

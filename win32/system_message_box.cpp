@@ -23,17 +23,15 @@ BOOL CALLBACK dismissIfMessageBox(HWND window, LPARAM)
 
 } // namespace
 
-MessageAnswer SystemMessageBox::show(HWND owner, const frontend::Message& message)
+MessageAnswer SystemMessageBox::show(HWND owner, const Message& message)
 {
-    return frontend::MessageSeam::ask(message, [owner](const frontend::Message& asked) {
-        auto text = asked.prompt;
-        if (!asked.detail.empty())
-            text += "\n\n" + asked.detail;
-        const UINT buttons = asked.buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
-        const auto pressed = MessageBoxW(owner, windows::toWide(text).c_str(), L"Tarnwick",
-                                         buttons | MB_DEFBUTTON1 | MB_APPLMODAL | MB_SETFOREGROUND);
-        return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
-    });
+    auto text = message.prompt;
+    if (!message.detail.empty())
+        text += "\n\n" + message.detail;
+    const UINT buttons = message.buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
+    const auto pressed = MessageBoxW(owner, windows::toWide(text).c_str(), L"Tarnwick",
+                                     buttons | MB_DEFBUTTON1 | MB_APPLMODAL | MB_SETFOREGROUND);
+    return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 void SystemMessageBox::dismissOpenBoxes()

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "message_seam.h"
+#include "window_services.h"
 
 #include <windows.h>
 
 namespace tarnwick::win32 {
 
-// The Win32 window's modal message box, through the seam that both windows share: MessageBoxW with
-// no icon, the title "Tarnwick", OK or Yes and No, the first button the default.
+// The Win32 window's modal message box: MessageBoxW with no icon, the title "Tarnwick", OK or Yes and
+// No, the first button the default. It only draws; the window asks the message seam first.
 class SystemMessageBox
 {
 public:
-    static MessageAnswer show(HWND owner, const frontend::Message& message);
+    static MessageAnswer show(HWND owner, const Message& message);
 
     // Ends every message box of this thread that is open, as if it were answered No (or OK).
     static void dismissOpenBoxes();

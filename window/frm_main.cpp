@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "form_layout.h"
+#include "local_file_system.h"
 #include "message_dialog.h"
 #include "path_box.h"
 #include "path_settings.h"
@@ -29,49 +30,48 @@ public:
     }
 };
 
-template <typename Control>
-Control* makeControl(QWidget* window, const char* name, const QString& text, QRect geometry)
+QString qString(std::string_view text)
 {
-    auto* control = new Control(text, window);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(geometry);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Name, start text and geometry come from the layout that both windows share.
+template <typename Control>
+Control* placed(Control* control, frontend::Control which)
+{
+    const auto& layout = frontend::layoutOf(which);
+    control->setObjectName(qString(layout.name));
+    control->setGeometry(layout.left, layout.top, layout.width, layout.height);
     return control;
 }
 
-QLineEdit* makeTextBox(QWidget* window, const char* name, PathBox::Accepts accepts, QRect geometry)
+template <typename Control>
+Control* makeControl(QWidget* window, frontend::Control which)
 {
-    auto* box = new PathBox(accepts, window);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(geometry);
-    return box;
+    return placed(new Control(qString(frontend::layoutOf(which).text), window), which);
 }
 
-QRect geometryOf(frontend::Control control)
+QLineEdit* makeTextBox(QWidget* window, frontend::Control which, PathBox::Accepts accepts)
 {
-    const auto& layout = frontend::layoutOf(control);
-    return {layout.left, layout.top, layout.width, layout.height};
+    return placed(new PathBox(accepts, window), which);
 }
 
 } // namespace
 
-frmMain::frmMain(QWidget* parent)
-    : QWidget(parent), FormBehaviour(std::make_unique<QtPathStore>()),
-      labelProfilerXML(makeControl<QLabel>(this, "labelProfilerXML",
-                                           tr("Enter Path to DVD Profiler 3 XML file:"),
-                                           geometryOf(frontend::Control::labelProfilerXML))),
-      textProfilerXML(makeTextBox(this, "textProfilerXML", PathBox::Accepts::File,
-                                  geometryOf(frontend::Control::textProfilerXML))),
-      labelExportFolder(makeControl<QLabel>(this, "labelExportFolder",
-                                            tr("Enter Path of folder where DVDXML Files should be created:"),
-                                            geometryOf(frontend::Control::labelExportFolder))),
-      textExportFolder(makeTextBox(this, "textExportFolder", PathBox::Accepts::Folder,
-                                   geometryOf(frontend::Control::textExportFolder))),
-      cbStart(makeControl<QPushButton>(this, "cbStart", tr("Go!"), geometryOf(frontend::Control::cbStart))),
-      labelProgress(makeControl<QLabel>(this, "labelProgress", QString(),
-                                        geometryOf(frontend::Control::labelProgress))),
-      labelCopyright(makeControl<QLabel>(this, "labelCopyright", creditText(),
-                                         geometryOf(frontend::Control::labelCopyright)))
+frmMain::frmMain(QWidget* parent) : frmMain(localFileSystem(), parent)
+{}
+
+frmMain::frmMain(FileSystem& fileSystem, QWidget* parent)
+    : QWidget(parent), FormBehaviour(std::make_unique<QtPathStore>(), fileSystem),
+      labelProfilerXML(makeControl<QLabel>(this, frontend::Control::labelProfilerXML)),
+      textProfilerXML(makeTextBox(this, frontend::Control::textProfilerXML, PathBox::Accepts::File)),
+      labelExportFolder(makeControl<QLabel>(this, frontend::Control::labelExportFolder)),
+      textExportFolder(makeTextBox(this, frontend::Control::textExportFolder, PathBox::Accepts::Folder)),
+      cbStart(makeControl<QPushButton>(this, frontend::Control::cbStart)),
+      labelProgress(makeControl<QLabel>(this, frontend::Control::labelProgress)),
+      labelCopyright(makeControl<QLabel>(this, frontend::Control::labelCopyright))
 {
+    labelCopyright->setText(creditText());
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(programName());
     setFixedSize(frontend::kClientWidth, frontend::kClientHeight);
@@ -151,10 +151,9 @@ void frmMain::drawProgressNow()
     progressFrame_.start();
 }
 
-MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
+MessageAnswer frmMain::showMessageBox(const Message& message)
 {
-    return MessageDialog::show(this, {QString::fromStdString(message.prompt), message.buttons,
-                                      QString::fromStdString(message.detail)});
+    return MessageDialog::show(this, message);
 }
 
 void frmMain::pumpEvents()

@@ -20,6 +20,8 @@ class frmMain : public QWidget, public frontend::FormBehaviour
 
 public:
     explicit frmMain(QWidget* parent = nullptr);
+    // The runs go to `fileSystem`, which must outlive the window.
+    explicit frmMain(FileSystem& fileSystem, QWidget* parent = nullptr);
     ~frmMain() override;
 
     QLabel* const labelProfilerXML;
@@ -43,7 +45,7 @@ protected:
     std::string boxText(TextBox box) override;
     void setBoxText(TextBox box, const std::string& text) override;
     void showProgress(const std::string& text) override;
-    MessageAnswer showMessageBox(const frontend::Message& message) override;
+    MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
 
 private:

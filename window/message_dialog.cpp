@@ -1,7 +1,6 @@
 #include "message_dialog.h"
 
 #include "application.h"
-#include "message_seam.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -54,19 +53,21 @@ void keepReadableWidth(QMessageBox& box)
                   grid->columnCount());
 }
 
-void configure(QMessageBox& box, const MessageRequest& request)
+void configure(QMessageBox& box, const Message& message)
 {
+    const auto prompt = QString::fromStdString(message.prompt);
+    const auto detail = QString::fromStdString(message.detail);
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(programName());
-    box.setText(breakable(request.prompt));
+    box.setText(breakable(prompt));
     // A path in a message must never be taken for markup. The informative text has no format of its
     // own, so the detail goes in as escaped text that keeps every blank.
     box.setTextFormat(Qt::PlainText);
-    if (!request.detail.isEmpty()) {
+    if (!detail.isEmpty()) {
         box.setInformativeText(QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>")
-                                   .arg(breakable(request.detail).toHtmlEscaped()));
+                                   .arg(breakable(detail).toHtmlEscaped()));
     }
-    if (request.buttons == MessageButtons::YesNo) {
+    if (message.buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
@@ -79,31 +80,15 @@ void configure(QMessageBox& box, const MessageRequest& request)
 
 } // namespace
 
-MessageAnswer MessageDialog::show(QWidget* parent, const MessageRequest& request)
+MessageAnswer MessageDialog::show(QWidget* parent, const Message& message)
 {
-    const frontend::Message message{request.prompt.toStdString(), request.buttons,
-                                    request.detail.toStdString()};
-    return frontend::MessageSeam::ask(message, [&](const frontend::Message&) {
-        QPointer<QMessageBox> box = new QMessageBox(parent);
-        configure(*box, request);
-        keepReadableWidth(*box);
-        const auto pressed = box->exec();
-        // The box may already be gone when its parent was destroyed while it was open.
-        delete box.data();
-        return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
-    });
-}
-
-void MessageDialog::setAnswerer(Answerer newAnswerer)
-{
-    if (!newAnswerer) {
-        frontend::MessageSeam::setAnswerer({});
-        return;
-    }
-    frontend::MessageSeam::setAnswerer([answerer = std::move(newAnswerer)](const frontend::Message& message) {
-        return answerer({QString::fromStdString(message.prompt), message.buttons,
-                         QString::fromStdString(message.detail)});
-    });
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    configure(*box, message);
+    keepReadableWidth(*box);
+    const auto pressed = box->exec();
+    // The box may already be gone when its parent was destroyed while it was open.
+    delete box.data();
+    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 void MessageDialog::dismissOpenBoxes()

@@ -36,59 +36,62 @@ protected:
 
 struct MessageCase
 {
-    std::string prompt;
-    std::string detail;
+    Message message;
     bool toStandardOutput;
 };
 
 TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnTheirOwnLine)
 {
     const MessageCase cases[] = {
-        {messages::kFinished, "", true},
-        {messages::kEnterExportPath, "", false},
-        {messages::kEnterCollectionPath, "", false},
-        {messages::kInvalidCollection, "\"c.xml\": line 7: Opening and ending tag mismatch", false},
-        {"Could not write \"/x/A_1A.dvdid.xml\": No space left on device", "", false},
+        {messageOf(MessageId::Finished), true},
+        {messageOf(MessageId::EnterExportPath), false},
+        {messageOf(MessageId::EnterCollectionPath), false},
+        {messageOf(MessageId::InvalidCollection, "\"c.xml\": line 7: Opening and ending tag mismatch"),
+         false},
+        {messageOf(MessageId::RunFailed, "Could not write \"/x/A_1A.dvdid.xml\": No space left on device"),
+         false},
     };
-    for (const auto& message : cases) {
+    for (const auto& [message, toStandardOutput] : cases) {
         out.str("");
         err.str("");
         auto& console = window({});
-        EXPECT_EQ(console.ShowMessage(message.prompt, MessageButtons::Ok, message.detail), MessageAnswer::Ok);
+        EXPECT_EQ(console.ShowMessage(message), MessageAnswer::Ok);
         const auto expected = message.prompt + "\n" + (message.detail.empty() ? "" : message.detail + "\n");
-        EXPECT_EQ(out.str(), message.toStandardOutput ? expected : "") << message.prompt;
-        EXPECT_EQ(err.str(), message.toStandardOutput ? "" : expected) << message.prompt;
+        EXPECT_EQ(out.str(), toStandardOutput ? expected : "") << message.prompt;
+        EXPECT_EQ(err.str(), toStandardOutput ? "" : expected) << message.prompt;
     }
 }
 
 TEST_F(ConsoleWindowTest, TheFlagAnswersTheCreateFolderQuestion)
 {
-    EXPECT_EQ(window({.createMissingFolder = true})
-                  .ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo, {}),
+    EXPECT_EQ(window({.createMissingFolder = true}).ShowMessage(messageOf(MessageId::CreateExportFolder)),
               MessageAnswer::Yes);
     EXPECT_EQ(out.str() + err.str(), "");
 
-    EXPECT_EQ(window({}).ShowMessage(messages::kCreateExportFolder, MessageButtons::YesNo, {}),
-              MessageAnswer::No);
+    EXPECT_EQ(window({}).ShowMessage(messageOf(MessageId::CreateExportFolder)), MessageAnswer::No);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str().find("\"/no/such/folder\""), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("--create-folder"), std::string::npos) << err.str();
 }
 
-// Nobody can answer at a terminal: a question other than the create question is shown with its
-// detail and answered No, whatever the flag says about creating the folder.
-TEST_F(ConsoleWindowTest, AnyOtherQuestionIsShownAndAnsweredNo)
+// The console knows a message by its identity: a reworded prompt changes neither where it goes nor
+// how a question is answered.
+TEST_F(ConsoleWindowTest, MessagesAreToldApartByTheirIdentityNotTheirText)
 {
-    for (const bool createMissingFolder : {false, true}) {
-        SCOPED_TRACE(createMissingFolder ? "with --create-folder" : "without --create-folder");
-        out.str("");
-        err.str("");
-        auto& console = window({.createMissingFolder = createMissingFolder});
-        EXPECT_EQ(console.ShowMessage("Replace the older files?", MessageButtons::YesNo, "12 files"),
-                  MessageAnswer::No);
-        EXPECT_EQ(out.str(), "");
-        EXPECT_EQ(err.str(), "Replace the older files?\n12 files\n");
-    }
+    EXPECT_EQ(
+        window({.createMissingFolder = true})
+            .ShowMessage({MessageId::CreateExportFolder, "Make the folder?", MessageButtons::YesNo, {}}),
+        MessageAnswer::Yes);
+    EXPECT_EQ(out.str() + err.str(), "");
+
+    window({}).ShowMessage({MessageId::Finished, "All done.", MessageButtons::Ok, "3 files"});
+    EXPECT_EQ(out.str(), "All done.\n");
+
+    out.str("");
+    err.str("");
+    window({}).ShowMessage({MessageId::RunFailed, messages::kFinished, MessageButtons::Ok, {}});
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "Finished!\n");
 }
 
 TEST_F(ConsoleWindowTest, ProgressIsOneLineRewrittenInPlaceThatEndsBeforeTheNextMessage)
@@ -98,7 +101,7 @@ TEST_F(ConsoleWindowTest, ProgressIsOneLineRewrittenInPlaceThatEndsBeforeTheNext
     console.SetCaption("Progress: 1/2");
     console.SetCaption("Progress: 2/2");
     EXPECT_EQ(err.str(), "\rLoading Profiler XML...\x1b[K\rProgress: 1/2\x1b[K\rProgress: 2/2\x1b[K");
-    console.ShowMessage(messages::kFinished, MessageButtons::Ok, {});
+    console.ShowMessage(messageOf(MessageId::Finished));
     EXPECT_EQ(err.str().back(), '\n');
     EXPECT_EQ(out.str(), "Finished!\n");
 }
@@ -107,7 +110,7 @@ TEST_F(ConsoleWindowTest, NoProgressWhenStandardErrorIsNoTerminal)
 {
     auto& console = window({});
     console.SetCaption("Progress: 1/2");
-    console.ShowMessage(messages::kFinished, MessageButtons::Ok, {});
+    console.ShowMessage(messageOf(MessageId::Finished));
     EXPECT_EQ(err.str(), "");
 }
 

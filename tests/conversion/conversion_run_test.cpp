@@ -408,16 +408,6 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
 TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
 {
     writeCollection(titleOf("One", discOf(kIdA, kIdB)) + titleOf("Two", discOf(kIdA)));
-    struct FailingFileSystem : RecordingFileSystem
-    {
-        std::function<void()> failure;
-        void SaveFile(const std::string& path, std::string_view bytes) override
-        {
-            RecordingFileSystem::SaveFile(path, bytes);
-            if (calls.size() > 3) // the second save
-                failure();
-        }
-    };
     const std::pair<std::function<void()>, std::string> cases[] = {
         {[] { throw ServiceError("Could not write \"x\": No space left on device"); },
          "Could not write \"x\": No space left on device"},
@@ -427,14 +417,19 @@ TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
     };
     for (const auto& [failure, message] : cases) {
         startAfresh();
-        FailingFileSystem fileSystemThatFails;
+        RecordingFileSystem fileSystemThatFails;
         fileSystemThatFails.folders.insert(window.exportFolder);
         fileSystemThatFails.files.insert(window.profilerXml);
-        fileSystemThatFails.failure = failure;
+        int saves = 0;
+        fileSystemThatFails.whenSaving = [&](const std::string&) {
+            if (++saves == 2)
+                failure();
+        };
         EXPECT_EQ(runConversion(window, fileSystemThatFails), RunEnd::Failed);
         EXPECT_EQ(window.messages, Calls{message});
         EXPECT_EQ(window.caption, "Loading Profiler XML...");
-        EXPECT_EQ(fileSystemThatFails.calls.size(), 4U) << "no save after the failing one";
+        EXPECT_EQ(fileSystemThatFails.callsStartingWith("save ").size(), 2U)
+            << "no save after the failing one";
     }
 }
 

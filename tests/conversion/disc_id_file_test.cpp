@@ -128,8 +128,9 @@ class WriteDiscIdFileTest : public ::testing::Test
 {
 protected:
     TempFolder folder;
-    std::string exportFolder = folder.withSeparator();
+    std::string exportFolderPath = folder.withSeparator();
     LocalFileSystem fileSystem;
+    std::unique_ptr<ExportFolder> exportFolder = fileSystem.OpenExportFolder(exportFolderPath);
 };
 
 TEST_F(WriteDiscIdFileTest, WritesOnlyIdentifiersOfSixteenCharacters)
@@ -149,7 +150,7 @@ TEST_F(WriteDiscIdFileTest, WritesOnlyIdentifiersOfSixteenCharacters)
         {"ÀÁÂÃÄÅÆÇ", false},        // 8 characters in 16 bytes
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WriteDiscIdFile(fileSystem, exportFolder, "T", c.id, 1, "A"), c.written) << c.id;
+        EXPECT_EQ(WriteDiscIdFile(*exportFolder, "T", c.id, 1, "A").has_value(), c.written) << c.id;
         EXPECT_EQ(std::filesystem::exists(folder.path() / "T_1A.dvdid.xml"), c.written) << c.id;
         std::filesystem::remove(folder.path() / "T_1A.dvdid.xml");
     }
@@ -157,7 +158,7 @@ TEST_F(WriteDiscIdFileTest, WritesOnlyIdentifiersOfSixteenCharacters)
 
 TEST_F(WriteDiscIdFileTest, KeepsTheTitleInTheFileAndCleansItInTheName)
 {
-    WriteDiscIdFile(fileSystem, exportFolder, "Say \"Cheese\": <Take 2>", "AB12cd34EF56gh78", 2, "B");
+    WriteDiscIdFile(*exportFolder, "Say \"Cheese\": <Take 2>", "AB12cd34EF56gh78", 2, "B");
     EXPECT_EQ(listFolder(folder.path()), "Say 'Cheese' - Take 2_2B.dvdid.xml");
     EXPECT_EQ(readFile(folder.path() / "Say 'Cheese' - Take 2_2B.dvdid.xml"),
               discIdDocument("Say \"Cheese\": <Take 2>", "AB12cd34|EF56gh78"));
@@ -165,8 +166,8 @@ TEST_F(WriteDiscIdFileTest, KeepsTheTitleInTheFileAndCleansItInTheName)
 
 TEST_F(WriteDiscIdFileTest, LaterWriteReplacesTheEarlierOne)
 {
-    WriteDiscIdFile(fileSystem, exportFolder, "Up/Down", "1111111111111111", 1, "A");
-    WriteDiscIdFile(fileSystem, exportFolder, "UpDown", "2222222222222222", 1, "A");
+    WriteDiscIdFile(*exportFolder, "Up/Down", "1111111111111111", 1, "A");
+    WriteDiscIdFile(*exportFolder, "UpDown", "2222222222222222", 1, "A");
     EXPECT_EQ(listFolder(folder.path()), "UpDown_1A.dvdid.xml");
     EXPECT_EQ(readFile(folder.path() / "UpDown_1A.dvdid.xml"), discIdDocument("UpDown", "22222222|22222222"));
 }
@@ -174,8 +175,8 @@ TEST_F(WriteDiscIdFileTest, LaterWriteReplacesTheEarlierOne)
 TEST_F(WriteDiscIdFileTest, UsesTheFolderTextAsItStands)
 {
     // No separator is added between the folder text and the name.
-    exportFolder += "prefix-";
-    WriteDiscIdFile(fileSystem, exportFolder, "T", "0123456789ABCDEF", 1, "A");
+    exportFolder = fileSystem.OpenExportFolder(exportFolderPath + "prefix-");
+    WriteDiscIdFile(*exportFolder, "T", "0123456789ABCDEF", 1, "A");
     EXPECT_EQ(listFolder(folder.path()), "prefix-T_1A.dvdid.xml");
 }
 

@@ -22,6 +22,7 @@ using test::failureOf;
 using test::listFolder;
 using test::outputOfChild;
 using test::readFile;
+using test::saveFile;
 using test::TempFolder;
 using test::writeFile;
 
@@ -69,7 +70,7 @@ TEST_F(LocalFileSystemTest, SaveReplacesAnOlderFileAndLeavesNothingElse)
 {
     const auto target = folder.pathOf("T_1A.dvdid.xml");
     writeFile(text::toPath(target), "an older and longer content");
-    fileSystem.SaveFile(target, "new");
+    saveFile(fileSystem, target, "new");
     EXPECT_EQ(readFile(text::toPath(target)), "new");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
 }
@@ -80,7 +81,7 @@ TEST_F(LocalFileSystemTest, AReplacedFileKeepsItsPermissions)
         const auto target = folder.pathOf("T_1A.dvdid.xml");
         writeFile(text::toPath(target), "older");
         fs::permissions(text::toPath(target), mode);
-        fileSystem.SaveFile(target, "newer");
+        saveFile(fileSystem, target, "newer");
         EXPECT_EQ(readFile(text::toPath(target)), "newer");
         EXPECT_EQ(fs::status(text::toPath(target)).permissions() & fs::perms::mask, mode);
     }
@@ -89,16 +90,16 @@ TEST_F(LocalFileSystemTest, AReplacedFileKeepsItsPermissions)
 TEST_F(LocalFileSystemTest, SavingTheSameContentAgainLeavesTheFileAlone)
 {
     const auto target = folder.pathOf("T_1A.dvdid.xml");
-    fileSystem.SaveFile(target, "disc");
+    saveFile(fileSystem, target, "disc");
     struct stat before
     {};
     ASSERT_EQ(::stat(target.c_str(), &before), 0);
-    fileSystem.SaveFile(target, "disc");
+    saveFile(fileSystem, target, "disc");
     struct stat after
     {};
     ASSERT_EQ(::stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    fileSystem.SaveFile(target, "other");
+    saveFile(fileSystem, target, "other");
     EXPECT_EQ(readFile(text::toPath(target)), "other");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
 }
@@ -121,13 +122,13 @@ TEST_F(LocalFileSystemTest, AFolderThatTakesNoEntryStillHasItsWritableFilesRepla
         std::string report;
         LocalFileSystem unprivileged;
         try {
-            unprivileged.SaveFile(text::fromPath(locked / "T_1A.dvdid.xml"), "new");
+            saveFile(unprivileged, text::fromPath(locked / "T_1A.dvdid.xml"), "new");
             report += "A saved\n";
         } catch (const ServiceError& failure) {
             report += std::string("A failed: ") + failure.what() + "\n";
         }
         try {
-            unprivileged.SaveFile(text::fromPath(locked / "T_1B.dvdid.xml"), "new");
+            saveFile(unprivileged, text::fromPath(locked / "T_1B.dvdid.xml"), "new");
             report += "B saved\n";
         } catch (const ServiceError& failure) {
             report += std::string("B failed: ") + failure.what() + "\n";
@@ -147,7 +148,7 @@ TEST_F(LocalFileSystemTest, SaveReplacesASymbolicLinkWithoutWritingItsTarget)
     TempFolder outside;
     writeFile(outside.path() / "precious", "keep me");
     fs::create_symlink(outside.path() / "precious", folder.path() / "T_1A.dvdid.xml");
-    fileSystem.SaveFile(folder.pathOf("T_1A.dvdid.xml"), "disc");
+    saveFile(fileSystem, folder.pathOf("T_1A.dvdid.xml"), "disc");
     EXPECT_FALSE(fs::is_symlink(folder.path() / "T_1A.dvdid.xml"));
     EXPECT_EQ(readFile(folder.path() / "T_1A.dvdid.xml"), "disc");
     EXPECT_EQ(readFile(outside.path() / "precious"), "keep me");
@@ -169,11 +170,11 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
         {folder.pathOf("T_1A.dvdid.xml"), "Is a directory"},
     };
     for (const auto& c : cases) {
-        const auto message = failureOf([&] { fileSystem.SaveFile(c.path, "bytes"); });
+        const auto message = failureOf([&] { saveFile(fileSystem, c.path, "bytes"); });
         EXPECT_EQ(message, "Could not write " + text::quoted(c.path) + ": " + c.reason);
     }
     // A NUL would make the C functions write to a shorter path.
-    EXPECT_EQ(failureOf([&] { fileSystem.SaveFile(folder.pathOf(std::string("plain\0x", 7)), "bytes"); }),
+    EXPECT_EQ(failureOf([&] { saveFile(fileSystem, folder.pathOf(std::string("plain\0x", 7)), "bytes"); }),
               "Could not write \"" + folder.pathOf("plain") + "\\0x\": Invalid argument");
     EXPECT_EQ(readFile(folder.path() / "plain"), "a file");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml\nplain");
@@ -203,7 +204,7 @@ TEST_F(LocalFileSystemTest, AWriteThatFailsHalfWayKeepsTheOlderFile)
     const auto message = outputOfChild(
         [&] {
             try {
-                fileSystem.SaveFile(target, big);
+                saveFile(fileSystem, target, big);
             } catch (const ServiceError& failure) {
                 return std::string(failure.what());
             }

@@ -20,6 +20,7 @@ using test::EntryCase;
 using test::expectEntries;
 using test::failureOf;
 using test::listFolder;
+using test::saveFile;
 using test::TempFolder;
 using test::writeFile;
 using windows::longPath;
@@ -72,7 +73,7 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFoldersAndDevices)
 TEST_F(LocalFileSystemTest, SaveWritesNewFilesAndReplacesOlderOnesWholeKeepingTheirAttributes)
 {
     const auto fresh = folder.pathOf("Zo\xC3\xAB_1A.dvdid.xml");
-    fileSystem.SaveFile(fresh, "new file");
+    saveFile(fileSystem, fresh, "new file");
     EXPECT_EQ(readLongFile(fresh), "new file");
 
     const auto older = folder.pathOf("T_1A.dvdid.xml");
@@ -82,7 +83,7 @@ TEST_F(LocalFileSystemTest, SaveWritesNewFilesAndReplacesOlderOnesWholeKeepingTh
     const auto alias = elsewhere.pathOf("alias");
     ASSERT_NE(CreateHardLinkW(longPath(alias).c_str(), longPath(older).c_str(), nullptr), 0);
     ASSERT_NE(SetFileAttributesW(longPath(older).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), 0);
-    fileSystem.SaveFile(older, "new");
+    saveFile(fileSystem, older, "new");
     EXPECT_EQ(readLongFile(older), "new");
     EXPECT_EQ(readLongFile(alias), "an older and longer content");
     const DWORD attributes = GetFileAttributesW(longPath(older).c_str());
@@ -102,8 +103,8 @@ TEST_F(LocalFileSystemTest, PathsPastTwoHundredSixtyCharactersWork)
     }
     const auto file = path + "Long_1A.dvdid.xml";
     ASSERT_GT(file.size(), 300U);
-    fileSystem.SaveFile(file, "first");
-    fileSystem.SaveFile(file, "second"); // the replacement through a temporary file
+    saveFile(fileSystem, file, "first");
+    saveFile(fileSystem, file, "second"); // the replacement through a temporary file
     EXPECT_TRUE(fileSystem.FileExists(file));
     EXPECT_EQ(readLongFile(file), "second");
 }
@@ -127,7 +128,7 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheSystemsReasonAndLeaveNoTrac
         {folder.pathOf(std::string("plain\0x", 7)), ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
-        const auto message = failureOf([&] { fileSystem.SaveFile(c.path, "bytes"); });
+        const auto message = failureOf([&] { saveFile(fileSystem, c.path, "bytes"); });
         EXPECT_EQ(message, "Could not write " + text::quoted(c.path) + ": " + systemReason(c.reason));
     }
     EXPECT_EQ(readLongFile(folder.pathOf("plain")), "a file");

@@ -1,6 +1,8 @@
 #include "collection_text.h"
 #include "conversion_run.h"
 #include "form_behaviour.h"
+#include "local_file_system.h"
+#include "recording_file_system.h"
 #include "temp_folder.h"
 
 #include <deque>
@@ -12,7 +14,6 @@
 using namespace tarnwick;
 using namespace tarnwick::test;
 using frontend::FormBehaviour;
-using frontend::Message;
 using frontend::MessageSeam;
 
 namespace {
@@ -51,8 +52,9 @@ struct MemoryStore final : frontend::PathStore
 class MemoryForm final : public FormBehaviour
 {
 public:
-    explicit MemoryForm(std::unique_ptr<MemoryStore> store, std::vector<std::string>& calls)
-        : FormBehaviour(withCalls(std::move(store), calls)), calls_(calls)
+    MemoryForm(std::unique_ptr<MemoryStore> store, std::vector<std::string>& calls,
+               FileSystem& fileSystem = localFileSystem())
+        : FormBehaviour(withCalls(std::move(store), calls), fileSystem), calls_(calls)
     {}
 
     std::map<TextBox, std::string> boxes;
@@ -132,13 +134,14 @@ struct Form
     MemoryStore* store = nullptr;
     std::unique_ptr<MemoryForm> form;
 
-    explicit Form(std::optional<std::string> profilerXml = {}, std::optional<std::string> exportFolder = {})
+    explicit Form(std::optional<std::string> profilerXml = {}, std::optional<std::string> exportFolder = {},
+                  FileSystem& fileSystem = localFileSystem())
     {
         auto memory = std::make_unique<MemoryStore>();
         memory->storedProfilerXml = std::move(profilerXml);
         memory->storedExportFolder = std::move(exportFolder);
         store = memory.get();
-        form = std::make_unique<MemoryForm>(std::move(memory), calls);
+        form = std::make_unique<MemoryForm>(std::move(memory), calls, fileSystem);
     }
 };
 
@@ -211,10 +214,10 @@ TEST(ShowMessage, GoesThroughTheSeamAndAfterTheCloseShowsNothing)
     for (const auto& c : cases) {
         Form f;
         AnsweredMessages messages({c.answered});
-        EXPECT_EQ(f.form->ShowMessage("Question?", c.buttons), c.expected);
+        EXPECT_EQ(f.form->ShowMessage({MessageId::RunFailed, "Question?", c.buttons, {}}), c.expected);
         EXPECT_TRUE(f.form->boxesShown.empty()) << "an answered message reached the window's own box";
         f.form->unload();
-        EXPECT_EQ(f.form->ShowMessage("After the close", c.buttons),
+        EXPECT_EQ(f.form->ShowMessage({MessageId::RunFailed, "After the close", c.buttons, {}}),
                   c.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No);
         EXPECT_EQ(messages.asked, std::vector<std::string>{"Question?"});
     }
@@ -223,9 +226,7 @@ TEST(ShowMessage, GoesThroughTheSeamAndAfterTheCloseShowsNothing)
 TEST(ShowMessage, WithoutAnAnswererTheWindowsOwnBoxAsks)
 {
     Form f;
-    EXPECT_EQ(
-        f.form->ShowMessage("Export folder does not exist. Create it?", MessageButtons::YesNo, "\"C:\\x\""),
-        MessageAnswer::Yes);
+    EXPECT_EQ(f.form->ShowMessage(messageOf(MessageId::CreateExportFolder, "\"C:\\x\"")), MessageAnswer::Yes);
     ASSERT_EQ(f.form->boxesShown.size(), 1u);
     EXPECT_EQ(f.form->boxesShown[0].detail, "\"C:\\x\"");
 }
@@ -237,8 +238,29 @@ TEST(ShowMessage, AQuestionOpenWhenTheWindowClosesCountsAsNo)
         f.form->unload(); // a logout while the box is open
         return MessageAnswer::Yes;
     });
-    EXPECT_EQ(f.form->ShowMessage("Create it?", MessageButtons::YesNo), MessageAnswer::No);
+    EXPECT_EQ(f.form->ShowMessage(messageOf(MessageId::CreateExportFolder)), MessageAnswer::No);
     MessageSeam::setAnswerer({});
+}
+
+// The behaviour runs against the file system it is given, so that it can be tested without a disk.
+TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
+{
+    RecordingFileSystem recording;
+    recording.folders.insert("/films/out");
+    Form f({}, {}, recording);
+    f.form->SetText(TextBox::textExportFolder, "/films/out");
+    f.form->SetText(TextBox::textProfilerXML, "/films/c.xml");
+    std::vector<MessageId> ids;
+    MessageSeam::setAnswerer([&](const Message& message) {
+        ids.push_back(message.id);
+        return MessageAnswer::Ok;
+    });
+    f.form->click();
+    MessageSeam::setAnswerer({});
+    EXPECT_EQ(ids, std::vector<MessageId>{MessageId::EnterCollectionPath});
+    ASSERT_GE(recording.calls.size(), 2U);
+    EXPECT_EQ(recording.calls[0], "exists /films/out");
+    EXPECT_EQ(recording.calls[1], "file /films/c.xml");
 }
 
 class FormRun : public ::testing::Test

@@ -90,7 +90,10 @@ public:
     bool FileExists(const std::string& path) override { return path == pipe_ || local_.FileExists(path); }
     bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
     void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
-    void SaveFile(const std::string& path, std::string_view bytes) override { local_.SaveFile(path, bytes); }
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
+    {
+        return local_.OpenExportFolder(path);
+    }
 
 private:
     std::string pipe_;
@@ -114,9 +117,9 @@ public:
         (box == TextBox::textExportFolder ? exportFolder : profilerXml) = text;
     }
     void SetCaption(const std::string& text) override { caption = text; }
-    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons, const std::string& detail) override
+    MessageAnswer ShowMessage(const Message& message) override
     {
-        messages += prompt + (detail.empty() ? "" : " " + detail) + ";";
+        messages += message.prompt + (message.detail.empty() ? "" : " " + message.detail) + ";";
         return MessageAnswer::Ok;
     }
     bool ProcessPendingEvents() override { return true; }

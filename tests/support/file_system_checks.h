@@ -3,9 +3,11 @@
 #include "file_system.h"
 #include "service_error.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <span>
 #include <string>
+#include <string_view>
 
 // Checks shared by the tests of each platform's LocalFileSystem: one contract, two implementations.
 namespace tarnwick::test {
@@ -21,6 +23,15 @@ std::string failureOf(Action action)
     }
     ADD_FAILURE() << "expected a ServiceError";
     return {};
+}
+
+// Saves the file at `path` the way a run does: through the export folder that holds it.
+inline SavedFile saveFile(FileSystem& fileSystem, const std::string& path, std::string_view bytes)
+{
+    const auto cut =
+        path.find_last_of(std::string{'/', static_cast<char>(std::filesystem::path::preferred_separator)});
+    const auto folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    return fileSystem.OpenExportFolder(folder)->SaveFile(path.substr(folder.size()), bytes);
 }
 
 // What FolderExists and FileExists must say of a path.

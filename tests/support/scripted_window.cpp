@@ -30,12 +30,13 @@ void ScriptedWindow::SetCaption(const std::string& text)
     captions.push_back(text);
 }
 
-MessageAnswer ScriptedWindow::ShowMessage(const std::string& prompt, MessageButtons buttons,
-                                          const std::string& detail)
+MessageAnswer ScriptedWindow::ShowMessage(const Message& message)
 {
+    const auto& prompt = message.prompt;
+    ids.push_back(message.id);
     messages.push_back(prompt);
-    details.push_back(detail);
-    if (buttons == MessageButtons::Ok) {
+    details.push_back(message.detail);
+    if (message.buttons == MessageButtons::Ok) {
         calls.push_back("Message " + prompt);
         return MessageAnswer::Ok;
     }

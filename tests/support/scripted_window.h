@@ -29,7 +29,8 @@ public:
     // Every call as one line: "GetText export", "SetText export <text>", "Caption <text>",
     // "Message <prompt>", "Question <prompt>", "Events".
     std::vector<std::string> calls;
-    // The prompts of the messages shown, in order, questions included.
+    // The identities and prompts of the messages shown, in order, questions included.
+    std::vector<MessageId> ids;
     std::vector<std::string> messages;
     // The detail lines that accompanied them (empty where none was given).
     std::vector<std::string> details;
@@ -39,8 +40,7 @@ public:
     std::string GetText(TextBox box) override;
     void SetText(TextBox box, const std::string& text) override;
     void SetCaption(const std::string& text) override;
-    MessageAnswer ShowMessage(const std::string& prompt, MessageButtons buttons,
-                              const std::string& detail) override;
+    MessageAnswer ShowMessage(const Message& message) override;
     bool ProcessPendingEvents() override;
 
 private:

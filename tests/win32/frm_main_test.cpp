@@ -55,7 +55,7 @@ class AnsweredMessages
 public:
     explicit AnsweredMessages(MessageAnswer toQuestions = MessageAnswer::Yes)
     {
-        frontend::MessageSeam::setAnswerer([this, toQuestions](const frontend::Message& message) {
+        frontend::MessageSeam::setAnswerer([this, toQuestions](const Message& message) {
             asked.push_back(message.prompt);
             return message.buttons == MessageButtons::YesNo ? toQuestions : MessageAnswer::Ok;
         });

@@ -15,9 +15,10 @@
 
 using tarnwick::MessageAnswer;
 using tarnwick::MessageButtons;
+using tarnwick::MessageId;
+using tarnwick::messageOf;
 using tarnwick::window::frmMain;
 using tarnwick::window::MessageDialog;
-using tarnwick::window::MessageRequest;
 using tarnwick::window::test::clearSettings;
 using tarnwick::window::test::MessageLog;
 
@@ -109,7 +110,8 @@ private slots:
         SeenBox seen;
         answerModalBox(seen, press);
         const auto prompt = QStringLiteral("Export folder <b>does not</b> exist. Create it?");
-        const auto answer = window.ShowMessage(prompt.toStdString(), buttons, detail.toStdString());
+        const auto answer =
+            window.ShowMessage({MessageId::RunFailed, prompt.toStdString(), buttons, detail.toStdString()});
 
         QVERIFY(seen.found);
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
@@ -133,8 +135,7 @@ private slots:
             QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             window.closeForSessionEnd();
         });
-        QCOMPARE(window.ShowMessage("Export folder does not exist. Create it?", MessageButtons::YesNo),
-                 MessageAnswer::No);
+        QCOMPARE(window.ShowMessage(messageOf(MessageId::CreateExportFolder)), MessageAnswer::No);
         QVERIFY(window.isUnloaded());
         QVERIFY(!window.isVisible());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -146,7 +147,7 @@ private slots:
                 box->close();
             }
         });
-        QCOMPARE(window.ShowMessage("Finished!", MessageButtons::Ok), MessageAnswer::Ok);
+        QCOMPARE(window.ShowMessage(messageOf(MessageId::Finished)), MessageAnswer::Ok);
         QVERIFY(!boxAfterTheClose);
     }
 
@@ -225,7 +226,8 @@ private slots:
             }
             box->button(QMessageBox::Ok)->click();
         });
-        window.ShowMessage(prompt.toStdString(), MessageButtons::Ok, detail.toStdString());
+        window.ShowMessage(
+            {MessageId::RunFailed, prompt.toStdString(), MessageButtons::Ok, detail.toStdString()});
 
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
         QVERIFY2(boxWidth >= 50 * averageCharacter, qPrintable(QString::number(boxWidth)));
@@ -238,9 +240,13 @@ private slots:
         MessageLog log;
         log.answers = {MessageAnswer::No, MessageAnswer::Yes};
         frmMain window;
-        QCOMPARE(window.ShowMessage("Question ü?", MessageButtons::YesNo), MessageAnswer::No);
-        QCOMPARE(window.ShowMessage("Again?", MessageButtons::YesNo, "why"), MessageAnswer::Yes);
-        QCOMPARE(window.ShowMessage("Done", MessageButtons::Ok), MessageAnswer::Ok);
+        QCOMPARE(
+            window.ShowMessage({MessageId::CreateExportFolder, "Question ü?", MessageButtons::YesNo, {}}),
+            MessageAnswer::No);
+        QCOMPARE(window.ShowMessage({MessageId::CreateExportFolder, "Again?", MessageButtons::YesNo, "why"}),
+                 MessageAnswer::Yes);
+        QCOMPARE(window.ShowMessage({MessageId::Finished, "Done", MessageButtons::Ok, {}}),
+                 MessageAnswer::Ok);
 
         QCOMPARE(log.shown.size(), 3);
         QCOMPARE(log.shown[0].prompt, QStringLiteral("Question ü?"));

@@ -1,6 +1,7 @@
 #include "window_test.h"
 
 #include "application.h"
+#include "message_seam.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,7 +30,9 @@ QSettings programSettings()
 
 MessageLog::MessageLog()
 {
-    MessageDialog::setAnswerer([this](const MessageRequest& request) {
+    frontend::MessageSeam::setAnswerer([this](const Message& message) {
+        const ShownMessage request{message.id, QString::fromStdString(message.prompt), message.buttons,
+                                   QString::fromStdString(message.detail)};
         shown.push_back(request);
         if (whileShown)
             whileShown(request);
@@ -48,7 +51,7 @@ MessageLog::MessageLog()
 
 MessageLog::~MessageLog()
 {
-    MessageDialog::setAnswerer({});
+    frontend::MessageSeam::setAnswerer({});
 }
 
 QStringList MessageLog::prompts() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_dialog.h"
+#include "window_services.h"
 
 #include <QList>
 #include <QObject>
@@ -12,8 +12,17 @@
 
 namespace tarnwick::window::test {
 
-// Answers the program's message boxes in place of a person, for as long as it lives, and keeps
-// every message that was asked.
+// A message as a Qt test compares it.
+struct ShownMessage
+{
+    MessageId id;
+    QString prompt;
+    MessageButtons buttons;
+    QString detail;
+};
+
+// Answers the program's message boxes at the message seam in place of a person, for as long as it
+// lives, and keeps every message that was asked.
 class MessageLog
 {
 public:
@@ -25,9 +34,9 @@ public:
     // Answers for Yes/No questions, taken in order; a question with none left fails the test.
     std::deque<MessageAnswer> answers;
     // Runs while a message is "on screen", before it is answered.
-    std::function<void(const MessageRequest&)> whileShown;
+    std::function<void(const ShownMessage&)> whileShown;
 
-    QList<MessageRequest> shown;
+    QList<ShownMessage> shown;
     QStringList prompts() const;
 };
 
@@ -58,6 +67,6 @@ int runWindowTest(int argc, char** argv, ConfigFolder folder,
 #define TARNWICK_WINDOW_TEST_MAIN(TestClass, folder)                                                         \
     int main(int argc, char** argv)                                                                          \
     {                                                                                                        \
-        return tarnwick::window::test::runWindowTest(argc, argv, folder,                                  \
-                                                        [] { return std::make_unique<TestClass>(); });       \
+        return tarnwick::window::test::runWindowTest(argc, argv, folder,                                     \
+                                                     [] { return std::make_unique<TestClass>(); });          \
     }
