@@ -27,7 +27,7 @@ void FormBehaviour::unload()
 
 void FormBehaviour::Form_Unload()
 {
-    const auto failure = store_->store(boxText(TextBox::textProfilerXML), boxText(TextBox::textExportFolder));
+    const auto failure = store_->store(GetText(TextBox::textProfilerXML), GetText(TextBox::textExportFolder));
     // The window is closed by now, so this one box goes past ShowMessage, which shows nothing more.
     if (!failure.empty())
         MessageSeam::ask(messageOf(MessageId::PathsNotStored, failure),
@@ -39,21 +39,6 @@ void FormBehaviour::cbStart_Click()
     ++runDepth_;
     runConversion(*this, fileSystem_);
     --runDepth_;
-}
-
-std::string FormBehaviour::GetText(TextBox box)
-{
-    return boxText(box);
-}
-
-void FormBehaviour::SetText(TextBox box, const std::string& text)
-{
-    setBoxText(box, text);
-}
-
-void FormBehaviour::SetCaption(const std::string& text)
-{
-    showProgress(text);
 }
 
 MessageAnswer FormBehaviour::ShowMessage(const Message& message)

@@ -33,9 +33,6 @@ public:
     // always goes on, also when the paths could not be stored.
     void unload();
 
-    std::string GetText(TextBox box) override;
-    void SetText(TextBox box, const std::string& text) override;
-    void SetCaption(const std::string& text) override;
     // Asks the message seam, once; the window's box is what the seam shows when no answerer is set.
     MessageAnswer ShowMessage(const Message& message) override;
     [[nodiscard]] bool ProcessPendingEvents() override;
@@ -47,10 +44,8 @@ protected:
     void Form_Load();
     void cbStart_Click();
 
-    // What the window draws and how it pumps, for the operations above.
-    virtual std::string boxText(TextBox box) = 0;
-    virtual void setBoxText(TextBox box, const std::string& text) = 0;
-    virtual void showProgress(const std::string& text) = 0;
+    // The window's own box, which the seam shows when no answerer is set, and how it pumps. GetText,
+    // SetText and SetCaption are the window's own too: they draw and need nothing of the behaviour.
     virtual MessageAnswer showMessageBox(const Message& message) = 0;
     virtual void pumpEvents() = 0;
 

@@ -224,20 +224,20 @@ std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const
     return names;
 }
 
-std::string frmMain::boxText(TextBox box)
+std::string frmMain::GetText(TextBox box)
 {
     return windows::fromWide(textOf(
         control(box == TextBox::textExportFolder ? Control::textExportFolder : Control::textProfilerXML)));
 }
 
-void frmMain::setBoxText(TextBox box, const std::string& text)
+void frmMain::SetText(TextBox box, const std::string& text)
 {
     SetWindowTextW(
         control(box == TextBox::textExportFolder ? Control::textExportFolder : Control::textProfilerXML),
         windows::toWide(text).c_str());
 }
 
-void frmMain::showProgress(const std::string& text)
+void frmMain::SetCaption(const std::string& text)
 {
     // A redraw of the label costs more than converting a title (under Wine a round trip to the X
     // server), so the label takes each text at once but is redrawn at most once a frame, and the last

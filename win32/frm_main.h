@@ -27,6 +27,10 @@ public:
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
 
+    std::string GetText(TextBox box) override;
+    void SetText(TextBox box, const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+
     // Shows the window with the focus in textProfilerXML.
     void show(int showCommand = SW_SHOWNORMAL);
 
@@ -46,9 +50,6 @@ public:
     std::vector<std::string> controlsWhoseTextDoesNotFit() const;
 
 protected:
-    std::string boxText(TextBox box) override;
-    void setBoxText(TextBox box, const std::string& text) override;
-    void showProgress(const std::string& text) override;
     MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
 

@@ -119,17 +119,17 @@ QLineEdit* frmMain::box(TextBox which) const
     return which == TextBox::textExportFolder ? textExportFolder : textProfilerXML;
 }
 
-std::string frmMain::boxText(TextBox which)
+std::string frmMain::GetText(TextBox which)
 {
     return box(which)->text().toStdString();
 }
 
-void frmMain::setBoxText(TextBox which, const std::string& text)
+void frmMain::SetText(TextBox which, const std::string& text)
 {
     box(which)->setText(QString::fromStdString(text));
 }
 
-void frmMain::showProgress(const std::string& text)
+void frmMain::SetCaption(const std::string& text)
 {
     // On a real display every repaint is a round trip to the display server, which costs more than
     // converting a title; so the label shows each text at once but is redrawn at most once a frame,

@@ -32,6 +32,10 @@ public:
     QLabel* const labelProgress;
     QLabel* const labelCopyright;
 
+    std::string GetText(TextBox box) override;
+    void SetText(TextBox box, const std::string& text) override;
+    void SetCaption(const std::string& text) override;
+
     // Closes the window on the operating system's request (a logout): an open message box is answered
     // as if with No or OK first, and every run in progress ends quietly.
     void closeForSessionEnd();
@@ -42,9 +46,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
-    std::string boxText(TextBox box) override;
-    void setBoxText(TextBox box, const std::string& text) override;
-    void showProgress(const std::string& text) override;
     MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
 

@@ -66,15 +66,16 @@ public:
     void load() { Form_Load(); }
     void click() { cbStart_Click(); }
 
-protected:
-    std::string boxText(TextBox box) override { return boxes[box]; }
-    void setBoxText(TextBox box, const std::string& text) override
+    std::string GetText(TextBox box) override { return boxes[box]; }
+    void SetText(TextBox box, const std::string& text) override
     {
         calls_.push_back(
             "set " + std::string(box == TextBox::textProfilerXML ? "textProfilerXML" : "textExportFolder"));
         boxes[box] = text;
     }
-    void showProgress(const std::string& text) override { captions.push_back(text); }
+    void SetCaption(const std::string& text) override { captions.push_back(text); }
+
+protected:
     MessageAnswer showMessageBox(const Message& message) override
     {
         boxesShown.push_back(message);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -77,7 +79,13 @@ std::string listFolder(const std::filesystem::path& path)
 std::filesystem::path samplePath(std::string_view fileName)
 {
     auto path = std::filesystem::path(TARNWICK_SAMPLES_DIR) / fileName;
-    return std::filesystem::is_regular_file(path) ? path : std::filesystem::path{};
+    if (std::filesystem::is_regular_file(path))
+        return path;
+    // A CI machine always has the samples beside the checkout: a test that would skip there fails instead,
+    // so that a moved folder cannot turn the sample tests off unseen.
+    if (const char* ci = std::getenv("CI"); ci != nullptr && *ci != '\0')
+        ADD_FAILURE() << "the sample export " << path << " is missing, and CI is set";
+    return {};
 }
 
 } // namespace tarnwick::test

@@ -31,7 +31,8 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // The names of the entries of a folder, sorted.
 std::string listFolder(const std::filesystem::path& path);
 
-// Path of a sample export in the shared folder, or empty when the samples are absent.
+// Path of a sample export in the shared folder, or empty when the samples are absent (which fails the
+// test when the environment variable CI is set).
 std::filesystem::path samplePath(std::string_view fileName);
 
 } // namespace tarnwick::test

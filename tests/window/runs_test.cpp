@@ -115,8 +115,11 @@ private slots:
     void endToEndWithTheSampleCollection()
     {
         const auto sample = samplePath("collection-4-titles.xml");
-        if (sample.empty())
+        if (sample.empty()) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                QFAIL("the sample collection-4-titles.xml is missing, and CI is set");
             QSKIP("the sample collection-4-titles.xml is not there");
+        }
         TempFolder output;
         const auto exportFolder = output.pathOf("new export");
 
