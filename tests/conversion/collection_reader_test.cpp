@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 #ifdef _WIN32
 #include "windows_text.h"
@@ -70,6 +71,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Discs><D><DiscIDSideA>a1</DiscIDSideA><DiscIDSideA>a2</DiscIDSideA></D></Discs>"
                   "<Discs><D><DiscIDSideA>later</DiscIDSideA></D></Discs></DVD>",
                   {{{"One", {{"a1", ""}}}}}},
+        ModelCase{"a second Title is passed over",
+                  "<DVD><Title>One</Title><Discs/><Title>Two</Title></DVD>",
+                  {{{"One", {}}}}},
+        ModelCase{"a second Discs is passed over",
+                  "<DVD><Discs><D><DiscIDSideA>first</DiscIDSideA></D></Discs><Title>T</Title>"
+                  "<Discs><D><DiscIDSideA>second</DiscIDSideA></D><D/></Discs></DVD>",
+                  {{{"T", {{"first", ""}}}}}},
+        ModelCase{"a second DiscIDSideA is passed over",
+                  "<DVD><Discs><D><DiscIDSideA>a1</DiscIDSideA><DiscIDSideB>b1</DiscIDSideB>"
+                  "<DiscIDSideA>a2</DiscIDSideA></D></Discs></DVD>",
+                  {{{"", {{"a1", "b1"}}}}}},
+        ModelCase{
+            "a second DiscIDSideB is passed over",
+            "<DVD><Discs><D><DiscIDSideB>b1</DiscIDSideB><DiscIDSideB>b2</DiscIDSideB>"
+            "<DiscIDSideA>a1</DiscIDSideA></D><D><DiscIDSideB/><DiscIDSideB>late</DiscIDSideB></D></Discs>"
+            "</DVD>",
+            {{{"", {{"a1", "b1"}, {"", ""}}}}}},
         ModelCase{
             "text content: entities, references, CDATA, nested elements, trimmed ends",
             "<DVD><Title> \r\n\t Tom &amp; Jerry &#8211; <b>the <i>&lt;Movie&gt;</i></b><![CDATA[ & <more>]]>"
@@ -189,6 +207,106 @@ TEST(CollectionReader, DecodesEveryByteOfTheWindows1252RangeAsTheSystemTableDoes
         EXPECT_EQ(parsed(xml).titles.at(0).text, "[" + expected + "]") << "byte " << std::hex << byte;
     }
 }
+
+// The parser reads its input a few thousand bytes at a time and checks some sequences without asking
+// for more. Each case puts a sequence at every offset around the first read edges, in each encoding
+// family: where the edge falls must not change the answer.
+struct ReadEdgeCase
+{
+    std::string name;
+    std::string bytes;
+    // A part of the reason for a refused file; empty for a file that converts to kOneTitle.
+    std::string reason;
+};
+
+void PrintTo(const ReadEdgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string kOneTitle = "<DVD><Title>T</Title><Discs><D><DiscIDSideA>0123456789ABCDEF</DiscIDSideA></D>"
+                              "</Discs></DVD>";
+
+std::vector<ReadEdgeCase> readEdgeCases()
+{
+    struct Encoding
+    {
+        const char* name;
+        const char* declared;
+        std::size_t bytesPerCharacter;
+    };
+    const Encoding encodings[] = {
+        {"Utf8", "UTF-8", 1}, {"Windows1252", "windows-1252", 1}, {"Utf16", "UTF-16", 2}};
+    const auto encoded = [](const Encoding& encoding, const std::string& ascii) {
+        if (encoding.bytesPerCharacter == 1)
+            return ascii;
+        std::string out = "\xFF\xFE";
+        for (const char c : ascii) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    // `before` padded with `pad` so that `sequence` starts at character `at`.
+    const auto placed = [](std::string before, char pad, std::size_t at, const std::string& sequence) {
+        before.append(at - before.size(), pad);
+        return before + sequence;
+    };
+    std::vector<ReadEdgeCase> cases;
+    for (const auto& encoding : encodings) {
+        const std::string declaration =
+            std::string("<?xml version=\"1.0\" encoding=\"") + encoding.declared + "\"?>";
+        for (const std::size_t edge : {4000U, 8000U}) {
+            for (std::size_t offset = edge - 6; offset <= edge + 6; offset += encoding.bytesPerCharacter) {
+                // In characters: a byte-order mark counts as one.
+                const std::size_t at = offset / encoding.bytesPerCharacter - (encoding.bytesPerCharacter - 1);
+                const auto add = [&](const char* what, const std::string& ascii, const char* reason) {
+                    cases.push_back({std::string(encoding.name) + "_" + what + "_At" + std::to_string(offset),
+                                     encoded(encoding, ascii), reason});
+                };
+                add("CdataEndInText",
+                    placed(declaration + "<Collection><DVD><Title>", 'x', at,
+                           "]]>x</Title></DVD></Collection>"),
+                    "']]>' not allowed in content");
+                add("NulAfterTheDocument",
+                    placed(declaration + "<Collection>" + kOneTitle + "</Collection>\n", '\n', at,
+                           std::string("\0junk<<<&&&", 11)),
+                    "a NUL character (U+0000) is not allowed in XML");
+                const std::string encodingPart = std::string("encoding=\"") + encoding.declared + "\"";
+                const std::string document = "<Collection>" + kOneTitle + "</Collection>";
+                add("VersionInTheDeclaration",
+                    placed("<?xml", ' ', at, "version=\"1.0\" " + encodingPart + "?>" + document), "");
+                add("EncodingInTheDeclaration",
+                    placed("<?xml version=\"1.0\"", ' ', at, encodingPart + "?>" + document), "");
+                add("StandaloneInTheDeclaration",
+                    placed("<?xml version=\"1.0\" " + encodingPart, ' ', at,
+                           "standalone=\"yes\"?>" + document),
+                    "");
+                add("EndOfTheDeclaration",
+                    placed("<?xml version=\"1.0\" " + encodingPart, ' ', at, "?>" + document), "");
+            }
+        }
+    }
+    return cases;
+}
+
+class ReadEdges : public ::testing::TestWithParam<ReadEdgeCase>
+{};
+
+TEST_P(ReadEdges, DoNotChangeTheAnswer)
+{
+    const auto result = parseCollection(GetParam().bytes);
+    if (GetParam().reason.empty()) {
+        ASSERT_TRUE(result.collection) << result.problem;
+        EXPECT_EQ(*result.collection, (Collection{{{"T", {{"0123456789ABCDEF", ""}}}}}));
+        return;
+    }
+    EXPECT_FALSE(result.collection);
+    EXPECT_NE(result.problem.find(GetParam().reason), std::string::npos) << result.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheFirstTwo, ReadEdges, ::testing::ValuesIn(readEdgeCases()),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST(CollectionReader, RefusesWhatIsNoWellFormedCollection)
 {
