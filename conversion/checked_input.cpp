@@ -1,7 +1,9 @@
 #include "checked_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -96,12 +98,12 @@ void CheckedInput::fill(std::size_t wanted)
         checked_ -= head_;
         head_ = 0;
     }
-    char buffer[kSourceRead];
     while (available() < wanted && !sourceEnded_) {
-        const int count = source_.read(buffer, static_cast<int>(sizeof buffer));
-        if (count > 0) {
-            pending_.append(buffer, static_cast<std::size_t>(count));
-        } else {
+        const std::size_t held = pending_.size();
+        pending_.resize(held + kSourceRead);
+        const int count = source_.read(pending_.data() + held, static_cast<int>(kSourceRead));
+        pending_.resize(held + static_cast<std::size_t>(std::max(count, 0)));
+        if (count <= 0) {
             sourceEnded_ = true;
             sourceFailed_ = count < 0;
         }
@@ -359,13 +361,69 @@ void CheckedInput::checkUtf16()
     checked_ += 2;
 }
 
+namespace {
+
+// What a byte is to the checks: 0 a character that needs no more look, 1 a line feed, 2 a byte for the
+// checks of its encoding.
+struct ByteClasses
+{
+    std::array<unsigned char, 256> ascii{};
+    std::array<unsigned char, 256> singleByte{};
+
+    constexpr ByteClasses()
+    {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const bool control = byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+            singleByte[byte] = control ? 2 : byte == '\n' ? 1 : 0;
+            ascii[byte] = byte >= 0x80 ? 2 : singleByte[byte];
+        }
+    }
+};
+
+constexpr ByteClasses kByteClasses;
+
+} // namespace
+
+void CheckedInput::skipPlainBytes(std::size_t end)
+{
+    // An export is nearly all ASCII text: only the checks of the encoding look at anything else.
+    const auto& classes = check_ == Check::SingleByte ? kByteClasses.singleByte : kByteClasses.ascii;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(pending_.data());
+    std::size_t at = checked_;
+    int lines = 0;
+    while (at < end) {
+        // Eight printable ASCII characters at a time; a word with anything else goes byte by byte.
+        if (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if (((word | (word - 0x2020202020202020ULL)) & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const std::size_t wordEnd = std::min(end, at + 8);
+        while (at < wordEnd && classes[bytes[at]] != 2)
+            lines += classes[bytes[at++]];
+        if (at < wordEnd)
+            break;
+    }
+    line_ += lines;
+    checked_ = at;
+}
+
 void CheckedInput::checkUpTo(std::size_t end)
 {
-    while (!fault_ && checked_ < head_ + end && checked_ < pending_.size()) {
+    const std::size_t limit = std::min(head_ + end, pending_.size());
+    while (!fault_ && checked_ < limit) {
+        if (check_ != Check::Utf16 && check_ != Check::None) {
+            skipPlainBytes(limit);
+            if (checked_ >= limit)
+                break;
+        }
         const std::size_t before = checked_;
         switch (check_) {
         case Check::None:
-            checked_ = head_ + end;
+            checked_ = limit;
             break;
         case Check::Utf8:
             checkUtf8();

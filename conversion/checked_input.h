@@ -72,6 +72,7 @@ private:
     // Checks the bytes from the last checked one up to at least `end` bytes past the head; a fault
     // found there is kept.
     void checkUpTo(std::size_t end);
+    void skipPlainBytes(std::size_t end);
     void checkUtf8();
     void checkSingleByte();
     void checkUtf16();
