@@ -47,10 +47,14 @@ void trimXmlWhitespace(std::string& text)
 // The parser's own limits, as a person reads a number.
 std::string withThousands(std::size_t number)
 {
-    std::string digits = std::to_string(number);
-    for (auto at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 // Exports nest six levels deep. A limit of our own, below the parser's, keeps a deep file's reason
