@@ -48,7 +48,7 @@ std::string hexBytes(const std::string& bytes, std::size_t at, std::size_t count
 
 std::string codePoint(unsigned long c)
 {
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "U+%04lX", c);
     return text;
 }

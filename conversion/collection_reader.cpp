@@ -57,8 +57,8 @@ std::string withThousands(std::size_t number)
     return grouped;
 }
 
-// Exports nest six levels deep. A limit of our own, below the parser's, keeps a deep file's reason
-// ours and exact.
+// Real exports nest fewer than ten levels. A limit of our own, below the parser's, keeps the reason
+// for a deep file ours and exact.
 constexpr int kDeepestNesting = 256;
 
 // Why the parser refused the file, in words a person reads.
@@ -67,11 +67,11 @@ std::string reasonOf(const xml::Error& error, const CheckedInput& input)
     const auto at = " at line " + std::to_string(error.line);
     const auto line = "line " + std::to_string(error.line) + ": ";
     // An unfinished construct that the end of the file did not cut short ran past the parser's limit.
-    const auto unfinished = [&](const char* what, const char* tooLong) {
+    const auto unfinished = [&](const char* what) {
         if (error.atEndOfInput)
             return line + "the file ends inside " + what + ": it has been cut short";
         if (input.bytesGiven() > xml::textLengthLimit())
-            return std::string(tooLong) + " longer than " + withThousands(xml::textLengthLimit()) +
+            return std::string(what) + " longer than " + withThousands(xml::textLengthLimit()) +
                    " characters" + at;
         return line + error.message;
     };
@@ -83,13 +83,13 @@ std::string reasonOf(const xml::Error& error, const CheckedInput& input)
     case xml::ErrorKind::NameTooLong:
         return "a name longer than " + withThousands(xml::nameLengthLimit()) + " characters" + at;
     case xml::ErrorKind::UnfinishedComment:
-        return unfinished("a comment", "a comment");
+        return unfinished("a comment");
     case xml::ErrorKind::UnfinishedCdata:
-        return unfinished("a CDATA section", "a CDATA section");
+        return unfinished("a CDATA section");
     case xml::ErrorKind::UnfinishedPi:
-        return unfinished("a processing instruction", "a processing instruction");
+        return unfinished("a processing instruction");
     case xml::ErrorKind::UnfinishedAttribute:
-        return unfinished("an attribute value", "an attribute value");
+        return unfinished("an attribute value");
     case xml::ErrorKind::LookupTooLong:
         return std::string(error.insideStartTag ? "an attribute value" : "a piece of markup") +
                " longer than " + withThousands(xml::lookupLimit()) + " characters" + at;
