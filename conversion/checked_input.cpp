@@ -452,8 +452,9 @@ std::size_t CheckedInput::safeCut(std::size_t cut) const
         sequenceStart = n - 1;
     else if (n >= 2 && unit(n - 2) == ']' && unit(n - 1) == ']' && unit(n) == '>')
         sequenceStart = n - 2;
-    if (sequenceStart)
-        n = *sequenceStart > 0 ? *sequenceStart : *sequenceStart + 3;
+    // The read ends before the sequence; only a read too short to hold it cuts where it must.
+    if (sequenceStart && *sequenceStart > 0)
+        n = *sequenceStart;
     // Nor does it for the words of the XML declaration; it does after a blank.
     if (pendingAt_ + head_ + n * w < declarationEnd_) {
         std::size_t blankEnd = n;

@@ -1,9 +1,12 @@
+#include "checked_input.h"
 #include "collection_reader.h"
 #include "collection_text.h"
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -307,6 +310,60 @@ TEST_P(ReadEdges, DoNotChangeTheAnswer)
 
 INSTANTIATE_TEST_SUITE_P(AroundTheFirstTwo, ReadEdges, ::testing::ValuesIn(readEdgeCases()),
                          [](const auto& testCase) { return testCase.param.name; });
+
+// The reader's checked input, read in pieces of every small size: the pieces join to the file, none
+// ends inside "]]>" when it could hold it, and a fault stops the bytes right before it.
+TEST(CheckedInput, GivesEveryByteInPiecesThatNeverSplitACdataEnd)
+{
+    class Bytes final : public ByteSource
+    {
+    public:
+        explicit Bytes(std::string bytes) : bytes_(std::move(bytes)) {}
+        int read(char* buffer, int size) override
+        {
+            const auto count = std::min(bytes_.size() - at_, static_cast<std::size_t>(size));
+            bytes_.copy(buffer, count, at_);
+            at_ += count;
+            return static_cast<int>(count);
+        }
+
+    private:
+        std::string bytes_;
+        std::size_t at_ = 0;
+    };
+    const std::string sound = "<Collection><DVD><Title>a]]]>b]]>]]]]>c]]>]>]]</Title></DVD></Collection>";
+    const std::string faulty = "<Collection>]]]" + std::string(1, '\x01') + ">";
+    for (int size = 1; size <= 40; ++size) {
+        for (const auto& file : {sound, faulty}) {
+            SCOPED_TRACE("pieces of " + std::to_string(size) + " in " + file);
+            Bytes source(file);
+            CheckedInput input(source);
+            ASSERT_EQ(input.start(), "");
+            std::string joined;
+            std::vector<char> piece(static_cast<std::size_t>(size));
+            int count = 0;
+            while ((count = input.read(piece.data(), size)) > 0) {
+                ASSERT_LE(count, size);
+                joined.append(piece.data(), static_cast<std::size_t>(count));
+                const auto rest = std::string_view(file).substr(joined.size());
+                const bool splitsCdataEnd = (joined.ends_with("]") && rest.starts_with("]>")) ||
+                                            (joined.ends_with("]]") && rest.starts_with(">"));
+                EXPECT_FALSE(splitsCdataEnd && size >= 3) << joined;
+            }
+            if (file == sound) {
+                EXPECT_EQ(count, 0);
+                EXPECT_EQ(joined, file);
+                EXPECT_FALSE(input.fault());
+            } else {
+                EXPECT_EQ(count, -1);
+                EXPECT_EQ(joined, "<Collection>]]]");
+                ASSERT_TRUE(input.fault());
+                EXPECT_EQ(input.fault()->reason,
+                          "line 1: the control character U+0001 is not allowed in XML");
+            }
+        }
+    }
+}
 
 TEST(CollectionReader, RefusesWhatIsNoWellFormedCollection)
 {
