@@ -129,8 +129,7 @@ void CheckedInput::noteFault(std::string what)
 {
     if (fault_)
         return;
-    fault_ = Fault{line_, "line " + std::to_string(line_) + ": " + std::move(what)};
-    faultAt_ = pendingAt_ + checked_;
+    fault_ = Fault{line_, "line " + std::to_string(line_) + ": " + std::move(what), pendingAt_ + checked_};
 }
 
 std::string CheckedInput::readDeclaration(std::size_t textStart)
@@ -475,7 +474,7 @@ int CheckedInput::read(char* buffer, int size)
     checkUpTo(std::min(wanted, available()));
     std::size_t cut = std::min(wanted, available());
     if (fault_)
-        cut = std::min(cut, faultAt_ - (pendingAt_ + head_));
+        cut = std::min(cut, fault_->offset - (pendingAt_ + head_));
     if (cut == 0)
         return fault_ || sourceFailed_ ? -1 : 0;
     if (cut < available())

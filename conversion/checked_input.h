@@ -44,6 +44,8 @@ public:
     {
         int line = 0;
         std::string reason;
+        // The offset of its first byte in the file.
+        std::size_t offset = 0;
     };
     const std::optional<Fault>& fault() const { return fault_; }
 
@@ -97,7 +99,6 @@ private:
     std::size_t declarationEnd_ = 0;
     int line_ = 1; // of the first byte not yet checked
     std::optional<Fault> fault_;
-    std::size_t faultAt_ = 0; // the offset in the file of the fault's first byte
 };
 
 } // namespace tarnwick

@@ -269,6 +269,15 @@ private:
     FileHandle file_;
 };
 
+// Whether the parser's error lies before the reader's fault in the file. The parser never sees the
+// bytes from the fault on, so an error where it had taken all it was given follows from the stop.
+bool comesBefore(const xml::Error& error, const CheckedInput::Fault& fault)
+{
+    if (error.line != fault.line)
+        return error.line < fault.line;
+    return error.bytesTaken && *error.bytesTaken < error.bytesGiven;
+}
+
 // The one reason of a refused file: a failed read first, then whichever problem comes first in the
 // file. A fault that the reader found stops the bytes before it, so what the parser says on that line
 // or later follows from the stop.
@@ -282,7 +291,7 @@ std::string problemOf(const ByteSource& source, const CheckedInput& input, const
     const auto& fatal = outcome.firstFatal;
     if (fatal && fatal->kind == xml::ErrorKind::NoDocument && !input.startsWithMarkup())
         return reasonOf(*fatal, input);
-    if (const auto& fault = input.fault(); fault && (!fatal || fatal->line >= fault->line))
+    if (const auto& fault = input.fault(); fault && !(fatal && comesBefore(*fatal, *fault)))
         return fault->reason;
     if (outcome.decoderFailureLine)
         // The decoder runs ahead of the parser, so the line is where the parse stood.

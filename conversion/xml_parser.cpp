@@ -112,6 +112,8 @@ struct Parse
             error.message.pop_back();
         const auto taken = bytesTakenBy(context);
         error.atEndOfInput = input.ended && (!taken || *taken >= input.given);
+        error.bytesTaken = taken;
+        error.bytesGiven = input.given;
         switch (raw.code) {
         case XML_ERR_DOCUMENT_EMPTY:
         case XML_ERR_DOCUMENT_START:

@@ -58,6 +58,10 @@ struct Error
     bool atEndOfInput = false;
     // For LookupTooLong: the parser stood inside a start tag (in an attribute value).
     bool insideStartTag = false;
+    // Where the parser stood in the input, in bytes, and how many it had been given; empty when it
+    // cannot say.
+    std::optional<std::size_t> bytesTaken;
+    std::size_t bytesGiven = 0;
 };
 
 struct Outcome
