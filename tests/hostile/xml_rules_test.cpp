@@ -240,6 +240,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NulInUtf16",
                     utf16le("<Collection>\n") + std::string(2, '\0') + utf16le("</Collection>").substr(2),
                     "line 2: a NUL character (U+0000) is not allowed in XML"},
+        // The first problem in the file is named, whether the parser or the reader finds it.
+        RefusedCase{"TagMismatchOnALineBeforeAControlCharacter",
+                    "<Collection>\n<DVD><Title>A</Titl>\n\x01</DVD></Collection>",
+                    "line 2: Opening and ending tag mismatch: Title line 2 and Titl"},
+        RefusedCase{"TagMismatchBeforeAControlCharacterOnItsLine",
+                    "<Collection>\r<DVD><Title>A</Titl>\r\x01</DVD></Collection>",
+                    "line 1: Opening and ending tag mismatch: Title line 1 and Titl"},
         RefusedCase{
             "ByteAboveAsciiInAnAsciiFile",
             declaring("US-ASCII", "\n<Collection>" + titleOf("Caf\xE9", discOf(kIdA)) + "</Collection>"),
