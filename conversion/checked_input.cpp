@@ -199,7 +199,8 @@ std::string CheckedInput::start()
     if ((b0 == 0 && b1 == 0 && b2 == 0xFE && b3 == 0xFF) ||
         (b0 == 0xFF && b1 == 0xFE && b2 == 0 && b3 == 0) || (b0 == 0 && b1 == 0 && b2 == 0 && b3 == '<') ||
         (b0 == '<' && b1 == 0 && b2 == 0 && b3 == 0))
-        return "line 1: the file is in UTF-32, which is not read here: save it as UTF-8 or UTF-16";
+        return "line 1: the file is encoded in UTF-32, which this program does not read: save it as UTF-8 or "
+               "UTF-16";
     if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
         textStart = 3;
         byteOrderMark = true;
@@ -255,7 +256,7 @@ std::string CheckedInput::start()
                "is saved in";
     if (isUtf32Name(name))
         return "line 1: the XML declaration names the encoding " + quoted +
-               ", but the file's bytes are not UTF-32 (which is not read here either): correct the "
+               ", but the file's bytes are not UTF-32 (which this program does not read either): correct the "
                "declaration to the encoding that the file is saved in";
     checked_ = textStart;
     if (name.empty() || name == "UTF-8" || name == "UTF8")

@@ -270,9 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"OutputOnlyEncodingDeclared", declaring("HTML", kCollection),
                     "line 1: the XML declaration names the encoding \"HTML\", which no file can be read in"},
         RefusedCase{"Utf32WithByteOrderMark", std::string("\x00\x00\xFE\xFF", 4) + utf32be(kCollection),
-                    "line 1: the file is in UTF-32, which is not read here"},
+                    "line 1: the file is encoded in UTF-32, which this program does not read"},
         RefusedCase{"Utf32DeclaredInUtf32", utf32be(declaring("UTF-32", kCollection)),
-                    "line 1: the file is in UTF-32, which is not read here"},
+                    "line 1: the file is encoded in UTF-32, which this program does not read"},
         RefusedCase{
             "Utf16LittleEndianDeclaredBigEndian", utf16(declaring("UTF-16BE", kCollection), false),
             "line 1: the file's bytes are UTF-16LE, but its XML declaration names the encoding \"UTF-16BE\""},
