@@ -3,7 +3,7 @@
 // collection reader, but does nothing per record. With --reader it runs the collection reader itself instead.
 
 #include "collection_reader.h"
-#include "windows1252.h"
+#include "windows1252_decoder.h"
 
 #include <cerrno>
 #include <cstdio>

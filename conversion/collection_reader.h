@@ -13,7 +13,8 @@ struct CollectionReadResult
 {
     std::optional<Collection> collection;
     // Empty when `collection` holds a value; otherwise a one-line reason such as
-    // "line 7: Opening and ending tag mismatch: Title line 7 and DVD".
+    // "line 7: Opening and ending tag mismatch: Title line 7 and DVD" or
+    // "line 3: the control character U+0001 is not allowed in XML".
     std::string problem;
 };
 
@@ -21,10 +22,11 @@ struct CollectionReadResult
 //
 // The whole file must be well-formed XML whose document element is `Collection` (exact case). The
 // declared encoding is honoured (UTF-8, UTF-16, ISO-8859-1, windows-1252 and what else the parser
-// knows). Titles are the `DVD` element children of `Collection`; of each title the first `Title` and
-// the first `Discs` count; discs are the element children of that `Discs`, and of each disc the first
-// `DiscIDSideA` and `DiscIDSideB`. A text is all character data inside its element, nested elements
-// included, trimmed of XML whitespace at both ends; a missing element reads as the empty text.
+// knows); a byte-order mark or first bytes that contradict the declaration, and UTF-32, are refused. Titles
+// are the `DVD` element children of `Collection`; of each title the first `Title` and the first `Discs`
+// count; discs are the element children of that `Discs`, and of each disc the first `DiscIDSideA` and
+// `DiscIDSideB`. A text is all character data inside its element, nested elements included, trimmed of XML
+// whitespace at both ends; a missing element reads as the empty text.
 //
 // Nothing outside the file is ever read: no external DTD, entity or network access. Documents that
 // declare entities are refused, which rules out entity expansion bombs. Throws std::bad_alloc when

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto result = tarnwick::parseCollection({reinterpret_cast<const char*>(data), size});
     if (!result.collection) {
         require(!result.problem.empty(), "a refusal names its reason");
+        require(result.problem.find('\n') == std::string::npos, "a reason is one line");
         return 0;
     }
     require(result.problem.empty(), "a model comes without a problem");

@@ -1,9 +1,13 @@
+#include "checked_input.h"
 #include "collection_reader.h"
 #include "collection_text.h"
 #include "temp_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <string_view>
+#include <vector>
 
 #ifdef _WIN32
 #include "windows_text.h"
@@ -70,6 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Discs><D><DiscIDSideA>a1</DiscIDSideA><DiscIDSideA>a2</DiscIDSideA></D></Discs>"
                   "<Discs><D><DiscIDSideA>later</DiscIDSideA></D></Discs></DVD>",
                   {{{"One", {{"a1", ""}}}}}},
+        ModelCase{"a second Title is passed over",
+                  "<DVD><Title>One</Title><Discs/><Title>Two</Title></DVD>",
+                  {{{"One", {}}}}},
+        ModelCase{"a second Discs is passed over",
+                  "<DVD><Discs><D><DiscIDSideA>first</DiscIDSideA></D></Discs><Title>T</Title>"
+                  "<Discs><D><DiscIDSideA>second</DiscIDSideA></D><D/></Discs></DVD>",
+                  {{{"T", {{"first", ""}}}}}},
+        ModelCase{"a second DiscIDSideA is passed over",
+                  "<DVD><Discs><D><DiscIDSideA>a1</DiscIDSideA><DiscIDSideB>b1</DiscIDSideB>"
+                  "<DiscIDSideA>a2</DiscIDSideA></D></Discs></DVD>",
+                  {{{"", {{"a1", "b1"}}}}}},
+        ModelCase{
+            "a second DiscIDSideB is passed over",
+            "<DVD><Discs><D><DiscIDSideB>b1</DiscIDSideB><DiscIDSideB>b2</DiscIDSideB>"
+            "<DiscIDSideA>a1</DiscIDSideA></D><D><DiscIDSideB/><DiscIDSideB>late</DiscIDSideB></D></Discs>"
+            "</DVD>",
+            {{{"", {{"a1", "b1"}, {"", ""}}}}}},
         ModelCase{
             "text content: entities, references, CDATA, nested elements, trimmed ends",
             "<DVD><Title> \r\n\t Tom &amp; Jerry &#8211; <b>the <i>&lt;Movie&gt;</i></b><![CDATA[ & <more>]]>"
@@ -187,6 +208,160 @@ TEST(CollectionReader, DecodesEveryByteOfTheWindows1252RangeAsTheSystemTableDoes
             std::string("<?xml version=\"1.0\" encoding=\"windows-1252\"?><Collection><DVD><Title>[") +
             static_cast<char>(byte) + "]</Title></DVD></Collection>";
         EXPECT_EQ(parsed(xml).titles.at(0).text, "[" + expected + "]") << "byte " << std::hex << byte;
+    }
+}
+
+// The parser reads its input a few thousand bytes at a time and checks some sequences without asking
+// for more. Each case puts a sequence at every offset around the first read edges, in each encoding
+// family: where the edge falls must not change the answer.
+struct ReadEdgeCase
+{
+    std::string name;
+    std::string bytes;
+    // A part of the reason for a refused file; empty for a file that converts to kOneTitle.
+    std::string reason;
+};
+
+void PrintTo(const ReadEdgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const std::string kOneTitle = "<DVD><Title>T</Title><Discs><D><DiscIDSideA>0123456789ABCDEF</DiscIDSideA></D>"
+                              "</Discs></DVD>";
+
+std::vector<ReadEdgeCase> readEdgeCases()
+{
+    struct Encoding
+    {
+        const char* name;
+        const char* declared;
+        std::size_t bytesPerCharacter;
+    };
+    const Encoding encodings[] = {
+        {"Utf8", "UTF-8", 1}, {"Windows1252", "windows-1252", 1}, {"Utf16", "UTF-16", 2}};
+    const auto encoded = [](const Encoding& encoding, const std::string& ascii) {
+        if (encoding.bytesPerCharacter == 1)
+            return ascii;
+        std::string out = "\xFF\xFE";
+        for (const char c : ascii) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    // `before` padded with `pad` so that `sequence` starts at character `at`.
+    const auto placed = [](std::string before, char pad, std::size_t at, const std::string& sequence) {
+        before.append(at - before.size(), pad);
+        return before + sequence;
+    };
+    std::vector<ReadEdgeCase> cases;
+    for (const auto& encoding : encodings) {
+        const std::string declaration =
+            std::string("<?xml version=\"1.0\" encoding=\"") + encoding.declared + "\"?>";
+        for (const std::size_t edge : {4000U, 8000U}) {
+            for (std::size_t offset = edge - 6; offset <= edge + 6; offset += encoding.bytesPerCharacter) {
+                // In characters: a byte-order mark counts as one.
+                const std::size_t at = offset / encoding.bytesPerCharacter - (encoding.bytesPerCharacter - 1);
+                const auto add = [&](const char* what, const std::string& ascii, const char* reason) {
+                    cases.push_back({std::string(encoding.name) + "_" + what + "_At" + std::to_string(offset),
+                                     encoded(encoding, ascii), reason});
+                };
+                add("CdataEndInText",
+                    placed(declaration + "<Collection><DVD><Title>", 'x', at,
+                           "]]>x</Title></DVD></Collection>"),
+                    "']]>' not allowed in content");
+                add("NulAfterTheDocument",
+                    placed(declaration + "<Collection>" + kOneTitle + "</Collection>\n", '\n', at,
+                           std::string("\0junk<<<&&&", 11)),
+                    "a NUL character (U+0000) is not allowed in XML");
+                const std::string encodingPart = std::string("encoding=\"") + encoding.declared + "\"";
+                const std::string document = "<Collection>" + kOneTitle + "</Collection>";
+                add("VersionInTheDeclaration",
+                    placed("<?xml", ' ', at, "version=\"1.0\" " + encodingPart + "?>" + document), "");
+                add("EncodingInTheDeclaration",
+                    placed("<?xml version=\"1.0\"", ' ', at, encodingPart + "?>" + document), "");
+                add("StandaloneInTheDeclaration",
+                    placed("<?xml version=\"1.0\" " + encodingPart, ' ', at,
+                           "standalone=\"yes\"?>" + document),
+                    "");
+                add("EndOfTheDeclaration",
+                    placed("<?xml version=\"1.0\" " + encodingPart, ' ', at, "?>" + document), "");
+            }
+        }
+    }
+    return cases;
+}
+
+class ReadEdges : public ::testing::TestWithParam<ReadEdgeCase>
+{};
+
+TEST_P(ReadEdges, DoNotChangeTheAnswer)
+{
+    const auto result = parseCollection(GetParam().bytes);
+    if (GetParam().reason.empty()) {
+        ASSERT_TRUE(result.collection) << result.problem;
+        EXPECT_EQ(*result.collection, (Collection{{{"T", {{"0123456789ABCDEF", ""}}}}}));
+        return;
+    }
+    EXPECT_FALSE(result.collection);
+    EXPECT_NE(result.problem.find(GetParam().reason), std::string::npos) << result.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundTheFirstTwo, ReadEdges, ::testing::ValuesIn(readEdgeCases()),
+                         [](const auto& testCase) { return testCase.param.name; });
+
+// The reader's checked input, read in pieces of every small size: the pieces join to the file, none
+// ends inside "]]>" when it could hold it, and a fault stops the bytes right before it.
+TEST(CheckedInput, GivesEveryByteInPiecesThatNeverSplitACdataEnd)
+{
+    class Bytes final : public ByteSource
+    {
+    public:
+        explicit Bytes(std::string bytes) : bytes_(std::move(bytes)) {}
+        int read(char* buffer, int size) override
+        {
+            const auto count = std::min(bytes_.size() - at_, static_cast<std::size_t>(size));
+            bytes_.copy(buffer, count, at_);
+            at_ += count;
+            return static_cast<int>(count);
+        }
+
+    private:
+        std::string bytes_;
+        std::size_t at_ = 0;
+    };
+    const std::string sound = "<Collection><DVD><Title>a]]]>b]]>]]]]>c]]>]>]]</Title></DVD></Collection>";
+    const std::string faulty = "<Collection>]]]" + std::string(1, '\x01') + ">";
+    for (int size = 1; size <= 40; ++size) {
+        for (const auto& file : {sound, faulty}) {
+            SCOPED_TRACE("pieces of " + std::to_string(size) + " in " + file);
+            Bytes source(file);
+            CheckedInput input(source);
+            ASSERT_EQ(input.start(), "");
+            std::string joined;
+            std::vector<char> piece(static_cast<std::size_t>(size));
+            int count = 0;
+            while ((count = input.read(piece.data(), size)) > 0) {
+                ASSERT_LE(count, size);
+                joined.append(piece.data(), static_cast<std::size_t>(count));
+                const auto rest = std::string_view(file).substr(joined.size());
+                const bool splitsCdataEnd = (joined.ends_with("]") && rest.starts_with("]>")) ||
+                                            (joined.ends_with("]]") && rest.starts_with(">"));
+                EXPECT_FALSE(splitsCdataEnd && size >= 3) << joined;
+            }
+            if (file == sound) {
+                EXPECT_EQ(count, 0);
+                EXPECT_EQ(joined, file);
+                EXPECT_FALSE(input.fault());
+            } else {
+                EXPECT_EQ(count, -1);
+                EXPECT_EQ(joined, "<Collection>]]]");
+                ASSERT_TRUE(input.fault());
+                EXPECT_EQ(input.fault()->reason,
+                          "line 1: the control character U+0001 is not allowed in XML");
+            }
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 //
 // Collection files made to break the reader: each one is either refused with "Invalid collection
 // file!" before any disc-ID file is written, or converted correctly. None may crash, hang, reach
-// outside the file or the export folder, or let memory run away.
+// outside the file or the export folder, or let memory run away. The files that are refused for what
+// they hold alone are one table, in xml_rules_test.cpp.
 
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
@@ -10,7 +11,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
@@ -60,96 +60,6 @@ private:
     int socket_ = -1;
     unsigned short port_ = 0;
 };
-
-std::string billionLaughs()
-{
-    std::string doctype = "<!DOCTYPE Collection [<!ENTITY lol0 \"lol\">";
-    for (int level = 1; level <= 9; ++level) {
-        doctype += "<!ENTITY lol" + std::to_string(level) + " \"";
-        for (int i = 0; i < 10; ++i)
-            doctype += "&lol" + std::to_string(level - 1) + ";";
-        doctype += "\">";
-    }
-    return "<?xml version=\"1.0\"?>" + doctype + "]><Collection>" + titleOf("&lol9;", discOf(kIdA)) +
-           "</Collection>";
-}
-
-std::string garbage(std::size_t size)
-{
-    std::mt19937 random(20260101);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes)
-        byte = static_cast<char>(random() & 0xFFU);
-    return bytes;
-}
-
-// A collection that the run must refuse, with the part of the reason that shows why.
-struct RefusedFile
-{
-    const char* what;
-    std::string bytes;
-    const char* reason;
-};
-
-void PrintTo(const RefusedFile& file, std::ostream* out)
-{
-    *out << file.what;
-}
-
-class RefusedCollection : public HostileRun, public ::testing::WithParamInterface<RefusedFile>
-{};
-
-// The complete first title must not be converted either: a file is read to its end before anything
-// is written, so a broken file never leaves a half-done export behind.
-TEST_P(RefusedCollection, IsRefusedBeforeAnyFileIsWritten)
-{
-    writeCollectionFile(GetParam().bytes);
-    EXPECT_EQ(run(), RunEnd::Refused);
-    EXPECT_EQ(window.messages, Texts{messages::kInvalidCollection});
-    ASSERT_EQ(window.details.size(), 1U);
-    EXPECT_EQ(window.details[0].rfind(text::quoted(window.profilerXml) + ": ", 0), 0U) << window.details[0];
-    EXPECT_NE(window.details[0].find(GetParam().reason), std::string::npos) << window.details[0];
-    EXPECT_EQ(window.caption, messages::kLoading);
-    EXPECT_EQ(exported(), "");
-}
-
-const std::string kCompleteTitle = titleOf("Complete", discOf(kIdA, kIdB));
-
-INSTANTIATE_TEST_SUITE_P(
-    HostileFiles, RefusedCollection,
-    ::testing::Values(
-        RefusedFile{"TruncatedInATitle", collectionOf(kCompleteTitle + "<DVD><Title>Half a ti"), "line"},
-        RefusedFile{"TruncatedInAnIdentifier",
-                    collectionOf(kCompleteTitle).substr(0, collectionOf(kCompleteTitle).find("90EAD")),
-                    "line"},
-        RefusedFile{"Empty", "", "The file is empty"},
-        RefusedFile{"OnlyADeclaration", "<?xml version=\"1.0\"?>",
-                    "line 1: the document ends before its first element"},
-        RefusedFile{"BinaryGarbage", garbage(64 * 1024), "The file holds no XML"},
-        RefusedFile{"GarbageAfterTheRoot", "<Collection>" + garbage(4096), "line"},
-        RefusedFile{"LoneContinuationByte", collectionOf(titleOf("Caf\x80", discOf(kIdA))), "line"},
-        RefusedFile{"OverlongSlash", collectionOf(titleOf("..\xC0\xAF..", discOf(kIdA))), "line"},
-        RefusedFile{"EncodedSurrogate", collectionOf(titleOf("A\xED\xA0\x80", discOf(kIdA))), "line"},
-        RefusedFile{"SequenceCutShort", collectionOf(titleOf("A\xE2\x82", discOf(kIdA))), "line"},
-        RefusedFile{"ControlCharacterReference", collectionOf(titleOf("A&#1;B", discOf(kIdA))), "line"},
-        RefusedFile{"ExternalFileEntity",
-                    "<!DOCTYPE Collection [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Collection>" +
-                        titleOf("&x;", discOf(kIdA)) + "</Collection>",
-                    "declares entities"},
-        RefusedFile{"InternalEntity",
-                    "<!DOCTYPE Collection [<!ENTITY x \"Text\">]><Collection>" +
-                        titleOf("&x;", discOf(kIdA)) + "</Collection>",
-                    "declares entities"},
-        RefusedFile{"ParameterEntity",
-                    "<!DOCTYPE Collection [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><Collection/>",
-                    "declares entities"},
-        RefusedFile{
-            "UnparsedEntity",
-            "<!DOCTYPE Collection [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"file:///etc/passwd\" "
-            "NDATA n>]><Collection/>",
-            "declares entities"},
-        RefusedFile{"BillionLaughs", billionLaughs(), "declares entities"}),
-    [](const auto& testCase) { return std::string(testCase.param.what); });
 
 // Outside content offered through an entity over the network: refused, and the address is never
 // contacted.

@@ -1,10 +1,11 @@
-// Collection files on the edges of the XML 1.0 rules, each read as those rules say: refused with
-// "Invalid collection file!" and the parser's reason before any disc-ID file is written, or converted
+// Collection files on the edges of the XML 1.0 rules and beyond, each read as those rules say: refused
+// with "Invalid collection file!" and the true reason before any disc-ID file is written, or converted
 // with the characters that the rules give. Every disc-ID file written is read back strictly.
 
 #include "conversion_fixture.h"
 #include "strict_xml.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,71 @@ std::string sequenceAcrossTheQuarterMebibyte(std::size_t offsetInSequence)
     return start + std::string(filler, 'x') + "]]>" + "</Title>" + kDisc + "</DVD></Collection>";
 }
 
+std::string billionLaughs()
+{
+    std::string doctype = "<!DOCTYPE Collection [<!ENTITY lol0 \"lol\">";
+    for (int level = 1; level <= 9; ++level) {
+        doctype += "<!ENTITY lol" + std::to_string(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            doctype += "&lol" + std::to_string(level - 1) + ";";
+        doctype += "\">";
+    }
+    return "<?xml version=\"1.0\"?>" + doctype + "]><Collection>" + titleOf("&lol9;", discOf(kIdA)) +
+           "</Collection>";
+}
+
+std::string garbage(std::size_t size)
+{
+    std::mt19937 random(20260101);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = static_cast<char>(random() & 0xFFU);
+    return bytes;
+}
+
+// Without a byte-order mark.
+std::string utf16(const std::string& ascii, bool bigEndian)
+{
+    std::string out;
+    for (const char c : ascii) {
+        out += bigEndian ? '\0' : c;
+        out += bigEndian ? c : '\0';
+    }
+    return out;
+}
+
+std::string utf32be(const std::string& ascii)
+{
+    std::string out;
+    for (const char c : ascii) {
+        out.append(3, '\0');
+        out += c;
+    }
+    return out;
+}
+
+std::string declaring(const std::string& encoding, const std::string& rest)
+{
+    return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>" + rest;
+}
+
+// A collection whose titles nest `levels` elements deep, the document element counting as one.
+std::string nestedLevels(int levels)
+{
+    std::string open;
+    std::string close;
+    for (int level = 4; level <= levels; ++level) {
+        open += "<a>";
+        close += "</a>";
+    }
+    return "<Collection><DVD><Title>T" + open + close + "</Title>" + kDisc + "</DVD></Collection>";
+}
+
+// A collection that the run must refuse, with the part of the reason that shows why.
 struct RefusedCase
 {
     const char* name;
     std::string bytes;
-    // A part of the reason that the message's detail must hold.
     std::string reason;
 };
 
@@ -87,24 +148,71 @@ void PrintTo(const RefusedCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class XmlRulesRefuse : public ConversionFixture, public ::testing::WithParamInterface<RefusedCase>
+class RefusedCollection : public ConversionFixture, public ::testing::WithParamInterface<RefusedCase>
 {};
 
-TEST_P(XmlRulesRefuse, TheFileWithItsReasonAndWritesNothing)
+// The complete first title must not be converted either: a file is read to its end before anything
+// is written, so a broken file never leaves a half-done export behind.
+TEST_P(RefusedCollection, IsRefusedWithItsReasonBeforeAnyFileIsWritten)
 {
     writeCollectionFile(GetParam().bytes);
     EXPECT_EQ(run(), RunEnd::Refused);
     EXPECT_EQ(window.messages, Texts{messages::kInvalidCollection});
     ASSERT_EQ(window.details.size(), 1U);
+    EXPECT_EQ(window.details[0].rfind(text::quoted(window.profilerXml) + ": ", 0), 0U) << window.details[0];
     EXPECT_NE(window.details[0].find(GetParam().reason), std::string::npos) << window.details[0];
+    EXPECT_EQ(window.caption, messages::kLoading);
     EXPECT_EQ(exported(), "");
 }
 
 const std::string kTenMillion(10'000'001, 'c');
+const std::string kCompleteTitle = titleOf("Complete", discOf(kIdA, kIdB));
+const std::string kCollection = "<Collection>" + titleOf("Caf\xC3\xA9", discOf(kIdA)) + "</Collection>";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, XmlRulesRefuse,
+    Cases, RefusedCollection,
     ::testing::Values(
+        RefusedCase{"TruncatedInATitle", collectionOf(kCompleteTitle + "<DVD><Title>Half a ti"), "line"},
+        RefusedCase{"TruncatedInAnIdentifier",
+                    collectionOf(kCompleteTitle).substr(0, collectionOf(kCompleteTitle).find("90EAD")),
+                    "line"},
+        RefusedCase{"TruncatedInACdataSection", collectionOf(kCompleteTitle + "<DVD><Title><![CDATA[Half"),
+                    "line 3: the file ends inside a CDATA section: it has been cut short"},
+        RefusedCase{"TruncatedInAComment", collectionOf(kCompleteTitle + "<!-- half"),
+                    "line 3: the file ends inside a comment: it has been cut short"},
+        RefusedCase{"Empty", "", "The file is empty"},
+        RefusedCase{"OnlyADeclaration", "<?xml version=\"1.0\"?>",
+                    "line 1: the document ends before its first element"},
+        RefusedCase{"BinaryGarbage", garbage(64 * 1024), "The file holds no XML"},
+        RefusedCase{"GarbageAfterTheRoot", "<Collection>" + garbage(4096), "line"},
+        RefusedCase{"LoneContinuationByte", collectionOf(titleOf("Caf\x80", discOf(kIdA))),
+                    "line 3: the bytes there are not valid UTF-8 (0x80)"},
+        RefusedCase{"OverlongSlash", collectionOf(titleOf("..\xC0\xAF..", discOf(kIdA))),
+                    "line 3: the bytes there are not valid UTF-8 (0xC0 0xAF)"},
+        RefusedCase{"EncodedSurrogate", collectionOf(titleOf("A\xED\xA0\x80", discOf(kIdA))),
+                    "line 3: the bytes there are not valid UTF-8 (0xED 0xA0 0x80)"},
+        RefusedCase{"SequenceCutShort", collectionOf(titleOf("A\xE2\x82", discOf(kIdA))),
+                    "line 3: the bytes there are not valid UTF-8 (0xE2 0x82)"},
+        RefusedCase{"EndInsideAUtf8Sequence", "<Collection>\n" + kCompleteTitle + "<DVD><Title>A\xE2\x82",
+                    "line 2: the file ends inside a UTF-8 sequence (0xE2 0x82): it has been cut short"},
+        RefusedCase{"ControlCharacterReference", collectionOf(titleOf("A&#1;B", discOf(kIdA))), "line"},
+        RefusedCase{"ExternalFileEntity",
+                    "<!DOCTYPE Collection [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Collection>" +
+                        titleOf("&x;", discOf(kIdA)) + "</Collection>",
+                    "declares entities"},
+        RefusedCase{"InternalEntity",
+                    "<!DOCTYPE Collection [<!ENTITY x \"Text\">]><Collection>" +
+                        titleOf("&x;", discOf(kIdA)) + "</Collection>",
+                    "declares entities"},
+        RefusedCase{"ParameterEntity",
+                    "<!DOCTYPE Collection [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><Collection/>",
+                    "declares entities"},
+        RefusedCase{
+            "UnparsedEntity",
+            "<!DOCTYPE Collection [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"file:///etc/passwd\" "
+            "NDATA n>]><Collection/>",
+            "declares entities"},
+        RefusedCase{"BillionLaughs", billionLaughs(), "declares entities"},
         RefusedCase{"OverlongTwoBytesInCdata", cdataTitle("\xC1\x99"), "not valid UTF-8 (0xC1 0x99"},
         RefusedCase{"OverlongThreeBytesInCdata", cdataTitle("\xE0\x80\xAF"),
                     "not valid UTF-8 (0xE0 0x80 0xAF"},
@@ -112,6 +220,69 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"OverlongFourBytesInCdata", cdataTitle("\xF0\x80\x80\xAF"), "not valid UTF-8 (0xF0 0x80"},
         RefusedCase{"OverlongInAnIdentifierCdata", cdataIdentifier("0123456789ABCDE\xC1\x99"),
                     "not valid UTF-8"},
+        // Only the bytes of the broken sequence are named, not the sound ones after it.
+        RefusedCase{"OverlongBeforeBrackets", cdataTitle("\xC1\x99]]"),
+                    "line 1: the bytes there are not valid UTF-8 (0xC1 0x99)"},
+        RefusedCase{"ControlCharacterInCdata", cdataTitle("x\x01y"),
+                    "line 1: the control character U+0001 is not allowed in XML"},
+        RefusedCase{"FormFeedInCdata", cdataTitle("x\x0Cy"),
+                    "line 1: the control character U+000C is not allowed in XML"},
+        RefusedCase{"NonCharacterInText", cdataTitle("x\xEF\xBF\xBFy"),
+                    "line 1: the character U+FFFF is not allowed in XML"},
+        RefusedCase{"NulBetweenElements",
+                    std::string("<Collection>\n") + kCompleteTitle + std::string("\0", 1) + kCompleteTitle +
+                        "</Collection>",
+                    "line 2: a NUL character (U+0000) is not allowed in XML"},
+        RefusedCase{"NulAfterTheDocument", kCollection + std::string("\n\0junk<<<&&&", 12),
+                    "line 2: a NUL character (U+0000) is not allowed in XML"},
+        RefusedCase{"NulsAfterTheDocument", kCollection + "\n" + std::string(300, '\0'),
+                    "line 2: a NUL character (U+0000) is not allowed in XML"},
+        RefusedCase{"NulInUtf16",
+                    utf16le("<Collection>\n") + std::string(2, '\0') + utf16le("</Collection>").substr(2),
+                    "line 2: a NUL character (U+0000) is not allowed in XML"},
+        // The first problem in the file is named, whether the parser or the reader finds it.
+        RefusedCase{"TagMismatchOnALineBeforeAControlCharacter",
+                    "<Collection>\n<DVD><Title>A</Titl>\n\x01</DVD></Collection>",
+                    "line 2: Opening and ending tag mismatch: Title line 2 and Titl"},
+        RefusedCase{"TagMismatchBeforeAControlCharacterOnItsLine",
+                    "<Collection>\r<DVD><Title>A</Titl>\r\x01</DVD></Collection>",
+                    "line 1: Opening and ending tag mismatch: Title line 1 and Titl"},
+        RefusedCase{
+            "ByteAboveAsciiInAnAsciiFile",
+            declaring("US-ASCII", "\n<Collection>" + titleOf("Caf\xE9", discOf(kIdA)) + "</Collection>"),
+            "line 2: the byte 0xE9 is no character of US-ASCII, the encoding that the XML declaration names"},
+        RefusedCase{
+            "Utf8ByteOrderMarkAndAnotherDeclaredEncoding",
+            "\xEF\xBB\xBF" + declaring("windows-1252", kCollection),
+            "the file starts with the byte-order mark of UTF-8, but its XML declaration names the encoding "
+            "\"windows-1252\" (an editor has probably saved it again as UTF-8): change the declaration to "
+            "encoding=\"UTF-8\""},
+        RefusedCase{"Utf8ByteOrderMarkAndUtf16Declared", "\xEF\xBB\xBF" + declaring("UTF-16LE", kCollection),
+                    "byte-order mark of UTF-8, but its XML declaration names the encoding \"UTF-16LE\""},
+        RefusedCase{
+            "Ucs2DeclaredInASingleByteFile", declaring("UCS-2", kCollection),
+            "line 1: the XML declaration names the encoding \"UCS-2\", but the file's bytes are not UTF-16"},
+        RefusedCase{
+            "Utf32DeclaredInASingleByteFile", declaring("UTF-32", kCollection),
+            "line 1: the XML declaration names the encoding \"UTF-32\", but the file's bytes are not UTF-32"},
+        RefusedCase{"Ucs4DeclaredInASingleByteFile", declaring("ISO-10646-UCS-4", kCollection),
+                    "names the encoding \"ISO-10646-UCS-4\", but the file's bytes are not UTF-32"},
+        RefusedCase{"OutputOnlyEncodingDeclared", declaring("HTML", kCollection),
+                    "line 1: the XML declaration names the encoding \"HTML\", which no file can be read in"},
+        RefusedCase{"Utf32WithByteOrderMark", std::string("\x00\x00\xFE\xFF", 4) + utf32be(kCollection),
+                    "line 1: the file is encoded in UTF-32, which this program does not read"},
+        RefusedCase{"Utf32DeclaredInUtf32", utf32be(declaring("UTF-32", kCollection)),
+                    "line 1: the file is encoded in UTF-32, which this program does not read"},
+        RefusedCase{
+            "Utf16LittleEndianDeclaredBigEndian", utf16(declaring("UTF-16BE", kCollection), false),
+            "line 1: the file's bytes are UTF-16LE, but its XML declaration names the encoding \"UTF-16BE\""},
+        RefusedCase{"Utf16WithByteOrderMarkDeclaredUtf8", utf16le(declaring("UTF-8", kCollection)),
+                    "the file's bytes are UTF-16LE by its byte-order mark, but its XML declaration names the "
+                    "encoding \"UTF-8\""},
+        RefusedCase{
+            "Utf16WithNeitherMarkNorDeclaration", utf16(kCollection, false),
+            "line 1: the file seems to be in UTF-16 (little-endian) but has neither a byte-order mark nor "
+            "an XML declaration that names its encoding"},
         RefusedCase{"UndefinedWindows1250ByteHalfWay", manyTitlesWith("windows-1250", "\x81"),
                     encodingRefusal("windows-1250")},
         RefusedCase{"BadShiftJisByteHalfWay", manyTitlesWith("Shift_JIS", "\x81\x20"),
@@ -127,6 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
                     sequenceAcrossTheQuarterMebibyte(1), "']]>' not allowed in content"},
         RefusedCase{"CdataEndAcrossTheQuarterMebibyteAfterTheSecondBracket",
                     sequenceAcrossTheQuarterMebibyte(2), "']]>' not allowed in content"},
+        RefusedCase{"NestedOneLevelTooDeep", nestedLevels(257),
+                    "elements nested more than 256 levels deep at line 1"},
         RefusedCase{"CdataSectionOverTheLimit", cdataTitle(kTenMillion),
                     "a CDATA section longer than 10,000,000 characters at line 1"},
         RefusedCase{"ProcessingInstructionOverTheLimit",
@@ -203,6 +376,8 @@ std::vector<ConvertedCase> convertedCases()
                       "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<ID>0123456\n|89ABCDEF</ID>"},
         ConvertedCase{"IdentifierOfFifteenCharactersWithALineBreak", cdataIdentifier("012345\r\n89ABCDEF"),
                       "", "", ""},
+        ConvertedCase{"NestedAsDeepAsAllowed", nestedLevels(256), "T_1A.dvdid.xml", "T_1A.dvdid.xml",
+                      "<Name>T</Name>"},
         ConvertedCase{"CommentOverTenMillionCharacters",
                       "<Collection><!--" + kTenMillion + "--><DVD><Title>T</Title>" + kDisc +
                           "</DVD></Collection>",

@@ -1,10 +1,10 @@
-#include "windows1252.h"
+#include "windows1252_decoder.h"
+
+#include "xml_parser.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <libxml/encoding.h>
-#include <mutex>
 
 namespace tarnwick {
 
@@ -99,12 +99,8 @@ int decodeWindows1252(unsigned char* out, int* outLength, const unsigned char* i
 
 void registerWindows1252Decoder()
 {
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        // Creating a handler registers it with the parser for good.
-        xmlNewCharEncodingHandler("windows-1252", decodeWindows1252, nullptr);
-        xmlNewCharEncodingHandler("cp1252", decodeWindows1252, nullptr);
-    });
+    xml::registerDecoder("windows-1252", decodeWindows1252);
+    xml::registerDecoder("cp1252", decodeWindows1252);
 }
 
 } // namespace tarnwick

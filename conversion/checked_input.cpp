@@ -1,0 +1,491 @@
+#include "checked_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace tarnwick {
+
+namespace {
+
+// Enough to see a whole XML declaration at the start, and past the end of every read the few bytes
+// that a sequence or a check needs.
+constexpr std::size_t kStartBytes = 64 * 1024;
+constexpr std::size_t kLookahead = 16;
+constexpr std::size_t kSourceRead = 64 * 1024;
+
+bool isBlankUnit(long unit)
+{
+    return unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n';
+}
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string hexBytes(const std::string& bytes, std::size_t at, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = at; i < at + count && i < bytes.size(); ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes[i]));
+        if (!out.empty())
+            out += ' ';
+        out += hex;
+    }
+    return out;
+}
+
+std::string codePoint(unsigned long c)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "U+%04lX", c);
+    return text;
+}
+
+// What a character that XML does not allow is, in words.
+std::string forbiddenCharacter(unsigned long c)
+{
+    if (c == 0)
+        return "a NUL character (U+0000) is not allowed in XML";
+    if (c < 0x20)
+        return "the control character " + codePoint(c) + " is not allowed in XML";
+    return "the character " + codePoint(c) + " is not allowed in XML";
+}
+
+bool isForbidden(unsigned long c)
+{
+    return (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || c == 0xFFFE || c == 0xFFFF;
+}
+
+bool isUtf16Name(const std::string& name)
+{
+    return name == "UTF-16" || name == "UTF16" || name == "UTF-16LE" || name == "UTF-16BE" ||
+           name == "UCS-2" || name == "UCS2" || name == "ISO-10646-UCS-2" || name == "CSUNICODE";
+}
+
+bool isUtf32Name(const std::string& name)
+{
+    return startsWith(name, "UTF-32") || startsWith(name, "UTF32") || startsWith(name, "UCS-4") ||
+           startsWith(name, "UCS4") || name == "ISO-10646-UCS-4" || name == "CSUCS4";
+}
+
+bool isSingleByteName(const std::string& name)
+{
+    return startsWith(name, "ISO-8859-") || startsWith(name, "ISO8859-") || startsWith(name, "ISO_8859-") ||
+           name == "LATIN1" || name == "ISO-LATIN-1" || name == "L1" ||
+           (startsWith(name, "WINDOWS-125") && name.size() == 12) ||
+           (startsWith(name, "CP125") && name.size() == 6);
+}
+
+} // namespace
+
+void CheckedInput::fill(std::size_t wanted)
+{
+    if (head_ > kSourceRead) {
+        pending_.erase(0, head_);
+        pendingAt_ += head_;
+        checked_ -= head_;
+        head_ = 0;
+    }
+    while (available() < wanted && !sourceEnded_) {
+        const std::size_t held = pending_.size();
+        pending_.resize(held + kSourceRead);
+        const int count = source_.read(pending_.data() + held, static_cast<int>(kSourceRead));
+        pending_.resize(held + static_cast<std::size_t>(std::max(count, 0)));
+        if (count <= 0) {
+            sourceEnded_ = true;
+            sourceFailed_ = count < 0;
+        }
+    }
+}
+
+long CheckedInput::unitAt(std::size_t offset) const
+{
+    const std::size_t at = head_ + offset;
+    if (check_ != Check::Utf16) {
+        if (at >= pending_.size())
+            return -1;
+        return static_cast<unsigned char>(pending_[at]);
+    }
+    if (at + 1 >= pending_.size())
+        return -1;
+    const auto first = static_cast<unsigned char>(pending_[at]);
+    const auto second = static_cast<unsigned char>(pending_[at + 1]);
+    return bigEndian_ ? (first << 8) | second : (second << 8) | first;
+}
+
+void CheckedInput::noteFault(std::string what)
+{
+    if (fault_)
+        return;
+    fault_ = Fault{line_, "line " + std::to_string(line_) + ": " + std::move(what), pendingAt_ + checked_};
+}
+
+std::string CheckedInput::readDeclaration(std::size_t textStart)
+{
+    // Within what start() holds: a declaration longer than that is left to the parser.
+    std::size_t at = textStart;
+    const auto unit = [&](std::size_t offset) { return unitAt(offset); };
+    const std::size_t w = width();
+    const char* const opening = "<?xml";
+    for (std::size_t i = 0; i < 5; ++i)
+        if (unit(at + i * w) != opening[i])
+            return {};
+    at += 5 * w;
+    if (!isBlankUnit(unit(at)))
+        return {};
+    std::string encoding;
+    for (;;) {
+        while (isBlankUnit(unit(at)))
+            at += w;
+        if (unit(at) == '?' && unit(at + w) == '>') {
+            declarationEnd_ = pendingAt_ + head_ + at + 2 * w;
+            return encoding;
+        }
+        std::string name;
+        while (unit(at) > 0 && std::isalpha(static_cast<int>(unit(at)))) {
+            name += static_cast<char>(unit(at));
+            at += w;
+        }
+        while (isBlankUnit(unit(at)))
+            at += w;
+        if (name.empty() || unit(at) != '=')
+            return {};
+        at += w;
+        while (isBlankUnit(unit(at)))
+            at += w;
+        const long quote = unit(at);
+        if (quote != '"' && quote != '\'')
+            return {};
+        at += w;
+        std::string value;
+        while (unit(at) != quote) {
+            if (unit(at) < 0x20 || unit(at) > 0x7E)
+                return {};
+            value += static_cast<char>(unit(at));
+            at += w;
+        }
+        at += w;
+        if (name == "encoding")
+            encoding = value;
+    }
+}
+
+std::string CheckedInput::start()
+{
+    fill(kStartBytes);
+    if (available() == 0) {
+        empty_ = sourceEnded_ && !sourceFailed_;
+        return {};
+    }
+    const auto byte = [&](std::size_t i) {
+        return i < available() ? static_cast<unsigned char>(pending_[i]) : -1;
+    };
+    const int b0 = byte(0), b1 = byte(1), b2 = byte(2), b3 = byte(3);
+    const auto blankOrOpen = [](int b) { return b == '<' || isBlankUnit(b); };
+    std::size_t textStart = 0;
+    bool byteOrderMark = false;
+    if ((b0 == 0 && b1 == 0 && b2 == 0xFE && b3 == 0xFF) ||
+        (b0 == 0xFF && b1 == 0xFE && b2 == 0 && b3 == 0) || (b0 == 0 && b1 == 0 && b2 == 0 && b3 == '<') ||
+        (b0 == '<' && b1 == 0 && b2 == 0 && b3 == 0))
+        return "line 1: the file is encoded in UTF-32, which this program does not read: save it as UTF-8 or "
+               "UTF-16";
+    if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
+        textStart = 3;
+        byteOrderMark = true;
+    } else if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+        check_ = Check::Utf16;
+        bigEndian_ = b0 == 0xFE;
+        textStart = 2;
+        byteOrderMark = true;
+    } else if ((b0 == '<' && b1 == 0 && b2 == '?' && b3 == 0) ||
+               (b0 == 0 && b1 == '<' && b2 == 0 && b3 == '?')) {
+        check_ = Check::Utf16;
+        bigEndian_ = b0 == 0;
+    } else if ((blankOrOpen(b0) && b1 == 0 && b2 > 0 && b3 == 0) ||
+               (b0 == 0 && blankOrOpen(b1) && b2 == 0 && b3 > 0)) {
+        return std::string("line 1: the file seems to be in UTF-16 (") +
+               (b0 == 0 ? "big-endian" : "little-endian") +
+               ") but has neither a byte-order mark nor an XML declaration that names its encoding: save it "
+               "as UTF-8, or as UTF-16 with a byte-order mark";
+    }
+    const std::string declared = readDeclaration(textStart);
+    const std::string name = upper(declared);
+    for (std::size_t at = textStart;; at += width()) {
+        const long unit = unitAt(at);
+        if (!isBlankUnit(unit)) {
+            startsWithMarkup_ = unit == '<';
+            break;
+        }
+    }
+    const auto quoted = "\"" + declared + "\"";
+    if (check_ == Check::Utf16) {
+        const char* const order = bigEndian_ ? "UTF-16BE" : "UTF-16LE";
+        const char* const other = bigEndian_ ? "UTF-16LE" : "UTF-16BE";
+        encodingName_ = "UTF-16";
+        if (name.empty() || (isUtf16Name(name) && name != other)) {
+            checked_ = textStart;
+            return {};
+        }
+        return "line 1: the file's bytes are " + std::string(order) +
+               (byteOrderMark ? " by its byte-order mark" : "") +
+               ", but its XML declaration names the encoding " + quoted +
+               ": correct the declaration, or save the file again in the encoding that it names";
+    }
+    if (byteOrderMark && !name.empty() && name != "UTF-8" && name != "UTF8")
+        return "line 1: the file starts with the byte-order mark of UTF-8, but its XML declaration names the "
+               "encoding " +
+               quoted +
+               " (an editor has probably saved it again as UTF-8): change the declaration to "
+               "encoding=\"UTF-8\", or save the file again as " +
+               declared;
+    if (isUtf16Name(name))
+        return "line 1: the XML declaration names the encoding " + quoted +
+               ", but the file's bytes are not UTF-16: correct the declaration to the encoding that the file "
+               "is saved in";
+    if (isUtf32Name(name))
+        return "line 1: the XML declaration names the encoding " + quoted +
+               ", but the file's bytes are not UTF-32 (which this program does not read either): correct the "
+               "declaration to the encoding that the file is saved in";
+    checked_ = textStart;
+    if (name.empty() || name == "UTF-8" || name == "UTF8")
+        return {};
+    encodingName_ = declared;
+    if (name == "US-ASCII" || name == "ASCII") {
+        check_ = Check::Ascii;
+    } else if (isSingleByteName(name)) {
+        check_ = Check::SingleByte;
+    } else {
+        check_ = Check::None;
+        if (xml::decoderFor(declared) == xml::DecoderAvailability::NotInput)
+            return "line 1: the XML declaration names the encoding " + quoted +
+                   ", which no file can be read in: correct the declaration";
+    }
+    return {};
+}
+
+void CheckedInput::checkUtf8()
+{
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(pending_[i]); };
+    const unsigned char lead = byteAt(checked_);
+    if (lead < 0x80) {
+        if (isForbidden(lead))
+            return noteFault(forbiddenCharacter(lead));
+        if (lead == '\n')
+            ++line_;
+        ++checked_;
+        return;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                               : lead >= 0xC0                 ? (lead < 0xE0   ? 2
+                                                                 : lead < 0xF0 ? 3
+                                                                               : 4)
+                                                              : 1;
+    // The bytes that belong to the sequence: the lead and the continuation bytes after it.
+    std::size_t taken = 1;
+    while (taken < length && checked_ + taken < pending_.size() && (byteAt(checked_ + taken) & 0xC0) == 0x80)
+        ++taken;
+    const bool cutByTheEnd = taken < length && checked_ + taken == pending_.size() && sourceEnded_;
+    bool valid = length > 1 && taken == length && lead >= 0xC2 && lead <= 0xF4;
+    unsigned long c = lead & (length == 2 ? 0x1FU : length == 3 ? 0x0FU : 0x07U);
+    for (std::size_t k = 1; valid && k < length; ++k)
+        c = (c << 6) | (byteAt(checked_ + k) & 0x3FU);
+    static constexpr unsigned long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= kSmallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    if (cutByTheEnd)
+        return noteFault("the file ends inside a UTF-8 sequence (" + hexBytes(pending_, checked_, taken) +
+                         "): it has been cut short");
+    if (!valid)
+        return noteFault("the bytes there are not valid UTF-8 (" + hexBytes(pending_, checked_, taken) + ")");
+    if (isForbidden(c))
+        return noteFault(forbiddenCharacter(c));
+    checked_ += length;
+}
+
+void CheckedInput::checkSingleByte()
+{
+    const auto byte = static_cast<unsigned char>(pending_[checked_]);
+    if (isForbidden(byte))
+        return noteFault(forbiddenCharacter(byte));
+    if (byte >= 0x80 && check_ == Check::Ascii)
+        return noteFault("the byte " + hexBytes(pending_, checked_, 1) + " is no character of " +
+                         encodingName_ + ", the encoding that the XML declaration names");
+    if (byte == '\n')
+        ++line_;
+    ++checked_;
+}
+
+void CheckedInput::checkUtf16()
+{
+    if (checked_ + 2 > pending_.size()) {
+        if (!sourceEnded_)
+            return;
+        return noteFault("the file ends with bytes that are not valid UTF-16 (" +
+                         hexBytes(pending_, checked_, 1) + ": half a character)");
+    }
+    const long unit = unitAt(checked_ - head_);
+    if (unit >= 0xDC00 && unit <= 0xDFFF)
+        return noteFault("the file holds bytes that are not valid UTF-16 (" +
+                         hexBytes(pending_, checked_, 2) + ": the second half of a pair without the first)");
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        const long next = unitAt(checked_ - head_ + 2);
+        if (next < 0 && !sourceEnded_)
+            return;
+        if (next < 0)
+            return noteFault("the file ends with bytes that are not valid UTF-16 (" +
+                             hexBytes(pending_, checked_, 2) + ": the first half of a pair)");
+        if (next < 0xDC00 || next > 0xDFFF)
+            return noteFault("the file holds bytes that are not valid UTF-16 (" +
+                             hexBytes(pending_, checked_, 2) +
+                             ": the first half of a pair without the second)");
+        checked_ += 4;
+        return;
+    }
+    if (isForbidden(static_cast<unsigned long>(unit)))
+        return noteFault(forbiddenCharacter(static_cast<unsigned long>(unit)));
+    if (unit == '\n')
+        ++line_;
+    checked_ += 2;
+}
+
+namespace {
+
+// What a byte is to the checks: 0 a character that needs no more look, 1 a line feed, 2 a byte for the
+// checks of its encoding.
+struct ByteClasses
+{
+    std::array<unsigned char, 256> ascii{};
+    std::array<unsigned char, 256> singleByte{};
+
+    constexpr ByteClasses()
+    {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const bool control = byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+            singleByte[byte] = control ? 2 : byte == '\n' ? 1 : 0;
+            ascii[byte] = byte >= 0x80 ? 2 : singleByte[byte];
+        }
+    }
+};
+
+constexpr ByteClasses kByteClasses;
+
+} // namespace
+
+void CheckedInput::skipPlainBytes(std::size_t end)
+{
+    // An export is nearly all ASCII text: only the checks of the encoding look at anything else.
+    const auto& classes = check_ == Check::SingleByte ? kByteClasses.singleByte : kByteClasses.ascii;
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(pending_.data());
+    std::size_t at = checked_;
+    int lines = 0;
+    while (at < end) {
+        // Eight printable ASCII characters at a time; a word with anything else goes byte by byte.
+        if (end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            if (((word | (word - 0x2020202020202020ULL)) & 0x8080808080808080ULL) == 0) {
+                at += 8;
+                continue;
+            }
+        }
+        const std::size_t wordEnd = std::min(end, at + 8);
+        while (at < wordEnd && classes[bytes[at]] != 2)
+            lines += classes[bytes[at++]];
+        if (at < wordEnd)
+            break;
+    }
+    line_ += lines;
+    checked_ = at;
+}
+
+void CheckedInput::checkUpTo(std::size_t end)
+{
+    const std::size_t limit = std::min(head_ + end, pending_.size());
+    while (!fault_ && checked_ < limit) {
+        if (check_ != Check::Utf16 && check_ != Check::None) {
+            skipPlainBytes(limit);
+            if (checked_ >= limit)
+                break;
+        }
+        const std::size_t before = checked_;
+        switch (check_) {
+        case Check::None:
+            checked_ = limit;
+            break;
+        case Check::Utf8:
+            checkUtf8();
+            break;
+        case Check::Ascii:
+        case Check::SingleByte:
+            checkSingleByte();
+            break;
+        case Check::Utf16:
+            checkUtf16();
+            break;
+        }
+        if (checked_ == before && !fault_)
+            break; // the rest of a character is still to come
+    }
+}
+
+std::size_t CheckedInput::safeCut(std::size_t cut) const
+{
+    const std::size_t w = width();
+    std::size_t n = cut / w;
+    const auto unit = [&](std::size_t k) { return unitAt(k * w); };
+    // The parser looks two characters ahead for "]]>" without asking for more input.
+    std::optional<std::size_t> sequenceStart;
+    if (n >= 1 && unit(n - 1) == ']' && unit(n) == ']' && unit(n + 1) == '>')
+        sequenceStart = n - 1;
+    else if (n >= 2 && unit(n - 2) == ']' && unit(n - 1) == ']' && unit(n) == '>')
+        sequenceStart = n - 2;
+    // The read ends before the sequence; only a read too short to hold it cuts where it must.
+    if (sequenceStart && *sequenceStart > 0)
+        n = *sequenceStart;
+    // Nor does it for the words of the XML declaration; it does after a blank.
+    if (pendingAt_ + head_ + n * w < declarationEnd_) {
+        std::size_t blankEnd = n;
+        while (blankEnd > 0 && !isBlankUnit(unit(blankEnd - 1)))
+            --blankEnd;
+        if (blankEnd > 0)
+            n = blankEnd;
+    }
+    return n * w;
+}
+
+int CheckedInput::read(char* buffer, int size)
+{
+    if (size <= 0)
+        return 0;
+    const auto wanted = static_cast<std::size_t>(size);
+    fill(wanted + kLookahead);
+    checkUpTo(std::min(wanted, available()));
+    std::size_t cut = std::min(wanted, available());
+    if (fault_)
+        cut = std::min(cut, fault_->offset - (pendingAt_ + head_));
+    if (cut == 0)
+        return fault_ || sourceFailed_ ? -1 : 0;
+    if (cut < available())
+        cut = safeCut(cut);
+    if (cut >= width())
+        cut -= cut % width();
+    std::memcpy(buffer, pending_.data() + head_, cut);
+    head_ += cut;
+    given_ += cut;
+    return static_cast<int>(cut);
+}
+
+} // namespace tarnwick

@@ -1,0 +1,351 @@
+#include "xml_parser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <libxml/SAX2.h>
+#include <libxml/encoding.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlerror.h>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+
+namespace tarnwick::xml {
+
+namespace {
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+void ignoreGenericError(void*, const char*, ...)
+{}
+
+void initialiseParser()
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] {
+        xmlInitParser();
+        xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
+    });
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Counts what the parser pulls, so that an error can tell whether the parser had come to the end.
+struct CountingInput
+{
+    ByteInput& input;
+    std::size_t given = 0;
+    bool ended = false;
+};
+
+int readInput(void* context, char* buffer, int size) noexcept
+{
+    auto& counting = *static_cast<CountingInput*>(context);
+    if (counting.ended)
+        return 0;
+    const int count = counting.input.read(buffer, size);
+    if (count > 0)
+        counting.given += static_cast<std::size_t>(count);
+    else
+        counting.ended = true;
+    return count;
+}
+
+int keepInputOpen(void*) noexcept
+{
+    return 0; // the input belongs to the caller
+}
+
+std::optional<std::size_t> bytesTakenBy(xmlParserCtxtPtr context)
+{
+    const long taken = xmlByteConsumed(context);
+    if (taken < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(taken);
+}
+
+// The state of one parse, which every callback reaches through the parser's user data.
+struct Parse
+{
+    Parse(DocumentEvents& events_, ByteInput& input_) : events(events_), input{input_} {}
+
+    DocumentEvents& events;
+    CountingInput input;
+    xmlParserCtxtPtr context = nullptr;
+    Outcome outcome;
+    bool outOfMemory = false;
+    // A huge lookup says nothing of where it happened; the errors after it do.
+    bool lookupTooLongPending = false;
+
+    void stop() { xmlStopParser(context); }
+
+    template <typename Action>
+    void guarded(Action action) noexcept
+    {
+        // The parser is C code that no exception may cross.
+        try {
+            action();
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            stop();
+        }
+    }
+
+    Error errorOf(const xmlError& raw) const
+    {
+        Error error;
+        error.line = raw.line;
+        error.message = raw.message != nullptr ? raw.message : "parse error";
+        // Some messages carry the offending text on a second line; an error is one line.
+        std::replace(error.message.begin(), error.message.end(), '\n', ' ');
+        while (!error.message.empty() && isBlank(error.message.back()))
+            error.message.pop_back();
+        const auto taken = bytesTakenBy(context);
+        error.atEndOfInput = input.ended && (!taken || *taken >= input.given);
+        error.bytesTaken = taken;
+        error.bytesGiven = input.given;
+        switch (raw.code) {
+        case XML_ERR_DOCUMENT_EMPTY:
+        case XML_ERR_DOCUMENT_START:
+            error.kind = ErrorKind::NoDocument;
+            break;
+        case XML_ERR_NAME_TOO_LONG:
+            error.kind = ErrorKind::NameTooLong;
+            break;
+        case XML_ERR_COMMENT_NOT_FINISHED:
+            error.kind = ErrorKind::UnfinishedComment;
+            break;
+        case XML_ERR_CDATA_NOT_FINISHED:
+            error.kind = ErrorKind::UnfinishedCdata;
+            break;
+        case XML_ERR_PI_NOT_FINISHED:
+            error.kind = ErrorKind::UnfinishedPi;
+            break;
+        case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+            error.kind = ErrorKind::UnfinishedAttribute;
+            break;
+        case XML_ERR_INTERNAL_ERROR:
+            // The parser's internal error past its lookup limit: nothing else of this code comes first
+            // after that much input in one piece.
+            if (input.given > XML_MAX_LOOKUP_LIMIT)
+                error.kind = ErrorKind::LookupTooLong;
+            break;
+        default:
+            break;
+        }
+        return error;
+    }
+
+    void noteError(const xmlError& raw)
+    {
+        if (raw.level < XML_ERR_ERROR)
+            return;
+        const bool fatal = raw.level == XML_ERR_FATAL;
+        // The start tag that a huge lookup stood in fails to end, after an error or two of its own.
+        if (fatal && lookupTooLongPending &&
+            (raw.code == XML_ERR_GT_REQUIRED || raw.code == XML_ERR_ATTRIBUTE_WITHOUT_VALUE ||
+             raw.code == XML_ERR_ATTRIBUTE_NOT_FINISHED || raw.code == XML_ERR_ATTRIBUTE_NOT_STARTED))
+            outcome.firstFatal->insideStartTag = true;
+        auto& kept = fatal ? outcome.firstFatal : outcome.firstError;
+        if (kept)
+            return;
+        kept = errorOf(raw);
+        if (fatal && kept->kind == ErrorKind::LookupTooLong)
+            lookupTooLongPending = true;
+    }
+};
+
+Parse& parseOf(void* userData)
+{
+    return *static_cast<Parse*>(userData);
+}
+
+std::string_view textOf(const xmlChar* text, int length)
+{
+    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
+}
+
+void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
+                    const xmlChar**, int, int, const xmlChar**)
+{
+    auto& parse = parseOf(userData);
+    parse.guarded([&] {
+        const auto name = reinterpret_cast<const char*>(localName);
+        if (!parse.events.startElement(name, prefix != nullptr, xmlSAX2GetLineNumber(parse.context)))
+            parse.stop();
+    });
+}
+
+void onEndElement(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto& parse = parseOf(userData);
+    parse.guarded([&] { parse.events.endElement(); });
+}
+
+void onCharacters(void* userData, const xmlChar* text, int length)
+{
+    auto& parse = parseOf(userData);
+    parse.guarded([&] { parse.events.characters(textOf(text, length)); });
+}
+
+void onEntity(void* userData)
+{
+    auto& parse = parseOf(userData);
+    parse.guarded([&] {
+        if (!parse.events.entityDeclared())
+            parse.stop();
+    });
+}
+
+void onEntityDeclaration(void* userData, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
+{
+    onEntity(userData);
+}
+
+void onUnparsedEntityDeclaration(void* userData, const xmlChar*, const xmlChar*, const xmlChar*,
+                                 const xmlChar*)
+{
+    onEntity(userData);
+}
+
+void onError(void* userData, xmlErrorPtr error)
+{
+    if (error == nullptr)
+        return;
+    auto& parse = parseOf(userData);
+    parse.guarded([&] { parse.noteError(*error); });
+}
+
+// Decoders report their failures outside the parse, through the thread's structured error handler.
+void onDecoderError(void* userData, xmlErrorPtr error)
+{
+    if (error == nullptr || userData == nullptr)
+        return;
+    auto& parse = parseOf(userData);
+    const bool decoder = error->domain == XML_FROM_I18N || error->code == XML_IO_ENCODER;
+    if (decoder && !parse.outcome.decoderFailureLine)
+        parse.outcome.decoderFailureLine = xmlSAX2GetLineNumber(parse.context);
+}
+
+// Only the callbacks below are set: with no external-subset or entity resolver the parser never
+// loads anything but the bytes it is given.
+xmlSAXHandler makeSaxHandler()
+{
+    xmlSAXHandler handler;
+    std::memset(&handler, 0, sizeof handler);
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startElementNs = onStartElement;
+    handler.endElementNs = onEndElement;
+    handler.characters = onCharacters;
+    handler.ignorableWhitespace = onCharacters;
+    handler.cdataBlock = onCharacters;
+    handler.entityDecl = onEntityDeclaration;
+    handler.unparsedEntityDecl = onUnparsedEntityDeclaration;
+    handler.serror = onError;
+    return handler;
+}
+
+struct ContextDeleter
+{
+    void operator()(xmlParserCtxtPtr context) const
+    {
+        // The parser may have started a document of its own for a DOCTYPE; it is ours to free.
+        if (context->myDoc != nullptr)
+            xmlFreeDoc(context->myDoc);
+        xmlFreeParserCtxt(context);
+    }
+};
+
+// The decoder errors of one parse reach it, and no other's.
+class DecoderErrorsTo
+{
+public:
+    explicit DecoderErrorsTo(Parse& parse) { xmlSetStructuredErrorFunc(&parse, onDecoderError); }
+    ~DecoderErrorsTo() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+    DecoderErrorsTo(const DecoderErrorsTo&) = delete;
+    DecoderErrorsTo& operator=(const DecoderErrorsTo&) = delete;
+};
+
+} // namespace
+
+Outcome parse(ByteInput& input, DocumentEvents& events)
+{
+    initialiseParser();
+    static const xmlSAXHandler handler = makeSaxHandler();
+    // The parser takes the handler as a template; it does not keep our pointer.
+    xmlSAXHandler saxHandler = handler;
+    Parse parse(events, input);
+    const std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlCreateIOParserCtxt(
+        &saxHandler, &parse, readInput, keepInputOpen, &parse.input, XML_CHAR_ENCODING_NONE));
+    if (!context)
+        throw std::bad_alloc();
+    parse.context = context.get();
+    xmlCtxtUseOptions(context.get(), XML_PARSE_NONET);
+    {
+        const DecoderErrorsTo decoderErrors(parse);
+        const int result = xmlParseDocument(context.get());
+        parse.outcome.wellFormed = result == 0 && context->wellFormed != 0 && context->nsWellFormed != 0 &&
+                                   !parse.outcome.firstFatal;
+    }
+    if (parse.outOfMemory)
+        throw std::bad_alloc();
+    parse.outcome.bytesTaken = bytesTakenBy(context.get());
+    parse.outcome.readToTheEnd = parse.input.ended;
+    return parse.outcome;
+}
+
+std::size_t nameLengthLimit()
+{
+    return XML_MAX_NAME_LENGTH;
+}
+
+std::size_t textLengthLimit()
+{
+    return XML_MAX_TEXT_LENGTH;
+}
+
+std::size_t lookupLimit()
+{
+    return XML_MAX_LOOKUP_LIMIT;
+}
+
+void registerDecoder(const char* name, DecodeFunction decode)
+{
+    const std::lock_guard lock(registryMutex());
+    static std::set<std::string> registered;
+    std::string key(name);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (!registered.insert(key).second)
+        return;
+    initialiseParser();
+    // Creating a handler registers it with the parser for good.
+    xmlNewCharEncodingHandler(name, decode, nullptr);
+}
+
+DecoderAvailability decoderFor(const std::string& encodingName)
+{
+    initialiseParser();
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encodingName.c_str());
+    if (handler == nullptr)
+        return DecoderAvailability::Unknown;
+    // Whether it reads: a trial on text that every encoding that reads XML can hold.
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> in(xmlBufferCreate(), xmlBufferFree);
+    const std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> out(xmlBufferCreate(), xmlBufferFree);
+    int converted = -1;
+    if (in && out && xmlBufferAdd(in.get(), reinterpret_cast<const xmlChar*>("<"), 1) == 0)
+        converted = xmlCharEncInFunc(handler, out.get(), in.get());
+    xmlCharEncCloseFunc(handler);
+    return converted >= 0 ? DecoderAvailability::Available : DecoderAvailability::NotInput;
+}
+
+} // namespace tarnwick::xml
