@@ -8,6 +8,9 @@
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
 
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnwick::test {
@@ -76,6 +79,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   "made/" + kLongName, "File name too long", "made"}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
+// The runs that write files go both ways a file reaches its name: an unnamed file named through
+// /proc/self/fd, and named temporary files, as on a system without /proc.
+enum class Route
+{
+    UnnamedFiles,
+    NamedFiles,
+};
+
+void PrintTo(Route route, std::ostream* out)
+{
+    *out << (route == Route::UnnamedFiles ? "unnamed files" : "named files");
+}
+
+class HostileSave : public HostileRun, public ::testing::WithParamInterface<Route>
+{
+protected:
+    RunEnd run() { return runConversion(window, routed); }
+
+    LocalFileSystem routed =
+        GetParam() == Route::UnnamedFiles ? LocalFileSystem() : LocalFileSystem("/nonexistent/self/fd");
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, HostileSave, ::testing::Values(Route::UnnamedFiles, Route::NamedFiles),
+                         [](const auto& testCase) {
+                             return testCase.param == Route::UnnamedFiles ? "UnnamedFiles" : "NamedFiles";
+                         });
+
 TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
 {
     writeFile(root.path() / "plain", "a file, not a folder");
@@ -90,7 +120,7 @@ TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
 // A disk that fills up half way through a disc-ID file, with and without an older file of that name:
 // the run fails with one message that names the file and the reason, the files written before stay,
 // an older file is intact and no partial or temporary file remains.
-TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
+TEST_P(HostileSave, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 {
     const std::string bigTitle(200, 'B');
     const auto bigFile = bigTitle + "_1A.dvdid.xml";
@@ -110,7 +140,7 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 
         const auto shown = outputOfChild(
             [&] {
-                const auto end = runConversion(window, fileSystem);
+                const auto end = run();
                 std::string report = end == RunEnd::Failed ? "failed" : "did not fail";
                 for (const auto& message : window.messages)
                     report += "\n" + message;
@@ -131,7 +161,7 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 
 // A folder where a disc-ID file belongs is no file to replace: the save fails with the reason, the
 // folder and what it holds stay, and no temporary file is left.
-TEST_F(HostileRun, AFolderInThePlaceOfADiscIdFileFailsItsSave)
+TEST_P(HostileSave, AFolderInThePlaceOfADiscIdFileFailsItsSave)
 {
     writeCollectionFile(collectionOf(titleOf("First", discOf(kIdA)) + titleOf("Taken", discOf(kIdA, kIdB))));
     fs::create_directory(exportFolder / "Taken_1A.dvdid.xml");
@@ -146,7 +176,7 @@ TEST_F(HostileRun, AFolderInThePlaceOfADiscIdFileFailsItsSave)
 
 // A symbolic link in the place of a disc-ID file is replaced by the file itself; what it points to
 // outside the export folder is never written, created or removed.
-TEST_F(HostileRun, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
+TEST_P(HostileSave, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
 {
     const auto outside = root.path() / "outside";
     fs::create_directory(outside);
@@ -166,6 +196,45 @@ TEST_F(HostileRun, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
     }
     EXPECT_EQ(listFolder(outside), "precious.txt");
     EXPECT_EQ(readFile(outside / "precious.txt"), "precious");
+}
+
+// A named pipe where a disc-ID file belongs (mkfifo out/Alpha_1A.dvdid.xml) is replaced like a link, never
+// opened: opening it for reading would block the run for ever. The run goes in a child that an alarm
+// ends, so that a hang fails the test.
+TEST_P(HostileSave, ANamedPipeInThePlaceOfADiscIdFileIsReplacedNotRead)
+{
+    writeCollectionFile(collectionOf(titleOf("Alpha", discOf(kIdA)) + titleOf("Beta", discOf(kIdA))));
+    ASSERT_EQ(::mkfifo((exportFolder / "Alpha_1A.dvdid.xml").c_str(), 0644), 0);
+    const auto shown = outputOfChild([&] {
+        ::alarm(20);
+        return std::string(run() == RunEnd::Finished ? "finished" : "did not finish");
+    });
+    EXPECT_EQ(shown, "finished");
+    ASSERT_EQ(fs::symlink_status(exportFolder / "Alpha_1A.dvdid.xml").type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(exportFolder / "Alpha_1A.dvdid.xml"), discIdDocument("Alpha", formatDiscId(kIdA)));
+    EXPECT_EQ(exported(), "Alpha_1A.dvdid.xml\nBeta_1A.dvdid.xml");
+}
+
+// The export folder replaced by a link to another folder during the run (at the event point after the
+// first title): every file still goes to the folder that the run settled, none to the other one.
+TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
+{
+    std::string titles;
+    for (int i = 0; i < 20; ++i)
+        titles += titleOf("T" + std::to_string(i), discOf(kIdA, kIdB));
+    writeCollectionFile(collectionOf(titles));
+    const auto moved = root.path() / "moved";
+    const auto other = root.path() / "other";
+    fs::create_directory(other);
+    window.atEventPoint.resize(3);
+    window.atEventPoint[1] = [&] {
+        fs::rename(exportFolder, moved);
+        fs::create_directory_symlink(other, exportFolder);
+    };
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_TRUE(fs::is_empty(other));
+    EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator()), 40);
+    EXPECT_EQ(readFile(moved / "T19_1B.dvdid.xml"), discIdDocument("T19", formatDiscId(kIdB)));
 }
 
 } // namespace
