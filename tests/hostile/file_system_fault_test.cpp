@@ -7,6 +7,7 @@
 #include "child_process.h"
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
+#include "messages.h"
 
 #include <iterator>
 #include <sys/stat.h>
@@ -235,6 +236,54 @@ TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
     EXPECT_TRUE(fs::is_empty(other));
     EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator()), 40);
     EXPECT_EQ(readFile(moved / "T19_1B.dvdid.xml"), discIdDocument("T19", formatDiscId(kIdB)));
+}
+
+// The local file system with one change: right after it has found the collection to be a regular file, a
+// named pipe takes its place, as a race between the check and the opening would have it.
+class PipeAfterTheCheck final : public FileSystem
+{
+public:
+    explicit PipeAfterTheCheck(fs::path collection) : collection_(std::move(collection)) {}
+
+    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
+    bool FileExists(const std::string& path) override
+    {
+        const bool exists = local_.FileExists(path);
+        fs::remove(collection_);
+        if (::mkfifo(collection_.c_str(), 0644) != 0)
+            ADD_FAILURE() << "cannot make a named pipe";
+        return exists;
+    }
+    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
+    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
+    {
+        return local_.OpenExportFolder(path);
+    }
+
+private:
+    fs::path collection_;
+    LocalFileSystem local_;
+};
+
+// A collection path swapped for a named pipe after its check: the file is opened without waiting for a
+// writer and refused as what it is, with a message. The run goes in a child that an alarm ends.
+TEST_F(HostileRun, ACollectionSwappedForANamedPipeAfterItsCheckIsRefused)
+{
+    writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
+    PipeAfterTheCheck swapping(root.path() / "collection.xml");
+    const auto shown = outputOfChild([&] {
+        ::alarm(20);
+        const auto end = runConversion(window, swapping);
+        std::string report = end == RunEnd::Refused ? "refused" : "not refused";
+        for (std::size_t i = 0; i < window.messages.size(); ++i)
+            report += "\n" + window.messages[i] + " " + window.details[i];
+        return report;
+    });
+    EXPECT_EQ(shown, std::string("refused\n") + messages::kInvalidCollection + " " +
+                         text::quoted(root.pathOf("collection.xml")) +
+                         ": cannot open the file: a named pipe, not a regular file");
+    EXPECT_EQ(exported(), "");
 }
 
 } // namespace
