@@ -238,6 +238,23 @@ TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
     EXPECT_EQ(readFile(moved / "T19_1B.dvdid.xml"), discIdDocument("T19", formatDiscId(kIdB)));
 }
 
+// A title with terminal controls (CSI U+009B, OSC U+009D) and line breaks whose save fails: the message
+// shows them escaped, so that neither a terminal nor a message box acts on them or shows a forged line.
+TEST_F(HostileRun, ControlCharactersOfATitleShowEscapedInAFailureMessage)
+{
+    const std::string title = "Alpha\xC2\x9B"
+                              "2J\xC2\x9D"
+                              "0;owned\nFinished!\nOmega";
+    writeCollectionFile(
+        collectionOf(titleOf("Alpha&#x9B;2J&#x9D;0;owned&#10;Finished!&#10;Omega", discOf(kIdA))));
+    fs::create_directory(exportFolder / (title + "_1A.dvdid.xml"));
+    EXPECT_EQ(run(), RunEnd::Failed);
+    ASSERT_EQ(window.messages.size(), 1U);
+    EXPECT_EQ(window.messages[0],
+              "Could not write \"" + exportPath("") +
+                  "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega_1A.dvdid.xml\": Is a directory");
+}
+
 // The local file system with one change: right after it has found the collection to be a regular file, a
 // named pipe takes its place, as a race between the check and the opening would have it.
 class PipeAfterTheCheck final : public FileSystem
