@@ -255,6 +255,27 @@ TEST_F(HostileRun, ControlCharactersOfATitleShowEscapedInAFailureMessage)
                   "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega_1A.dvdid.xml\": Is a directory");
 }
 
+// "~/out" with HOME unset: the run says that "~" needs a home folder, and no folder named "~" appears in
+// the working folder. In a child, which may change its environment and working folder.
+TEST_F(HostileRun, AHomeFolderPathWithoutHomeEndsTheRunWithAReason)
+{
+    writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
+    window.exportFolder = "~/out";
+    window.answers = {MessageAnswer::Yes};
+    const auto shown = outputOfChild([&] {
+        ::unsetenv("HOME");
+        if (::chdir(root.path().c_str()) != 0)
+            return std::string("cannot change the working folder");
+        std::string report = run() == RunEnd::Failed ? "failed" : "did not fail";
+        for (const auto& message : window.messages)
+            report += "\n" + message;
+        return report;
+    });
+    EXPECT_EQ(shown, "failed\nThe path \"~/out\" starts with \"~\", which stands for the home folder, but no "
+                     "home folder is set (HOME is empty or not set)");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "~")));
+}
+
 // The local file system with one change: right after it has found the collection to be a regular file, a
 // named pipe takes its place, as a race between the check and the opening would have it.
 class PipeAfterTheCheck final : public FileSystem
