@@ -11,11 +11,23 @@ namespace {
 volatile std::sig_atomic_t firstStopSignal = 0;
 
 constexpr std::array kStopSignals{SIGINT, SIGTERM, SIGHUP};
+// The stop signals that this program watches: those that the shell did not set to be ignored.
+std::array<bool, kStopSignals.size()> watched{};
 
 extern "C" void noteStopRequest(int signal)
 {
     if (firstStopSignal == 0)
         firstStopSignal = signal;
+    // From now on every stop request, of any of the kinds, takes the default action and ends the
+    // program at once, also while it waits inside a call. sigaction is safe in a signal handler.
+    struct sigaction byDefault
+    {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        if (watched[i])
+            ::sigaction(kStopSignals[i], &byDefault, nullptr);
+    }
 }
 
 } // namespace
@@ -40,17 +52,22 @@ void watchStopRequests()
     struct sigaction action
     {};
     action.sa_handler = noteStopRequest;
+    // A second request that comes while the first is being noted waits until the handler has set the
+    // default action, which it then takes.
     sigemptyset(&action.sa_mask);
-    // Writes go on after the handler (SA_RESTART), so the file being written is finished; the handler
-    // then gives way to the default action for a second request (SA_RESETHAND).
-    action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
-    for (const int signal : kStopSignals) {
+    for (const int signal : kStopSignals)
+        sigaddset(&action.sa_mask, signal);
+    // A call that the first request interrupts goes on (SA_RESTART), so the file being written is
+    // finished and the run stops before its next one.
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
         struct sigaction previous
         {};
         // A signal that the shell set to be ignored (a background job's SIGINT) stays ignored.
-        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+        if (::sigaction(kStopSignals[i], nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
             continue;
-        ::sigaction(signal, &action, nullptr);
+        watched[i] = true;
+        ::sigaction(kStopSignals[i], &action, nullptr);
     }
 }
 

@@ -343,10 +343,10 @@ CollectionReadResult parseCollection(std::string_view bytes)
 
 CollectionReadResult readCollectionFile(const std::string& path)
 {
-    std::FILE* file = openNativeFile(text::toPath(path), "rb");
-    if (file == nullptr)
-        return {std::nullopt, "cannot open the file: " + std::generic_category().message(errno)};
-    FileSource source(file);
+    auto opened = openRegularFileForReading(text::toPath(path));
+    if (!opened.file)
+        return {std::nullopt, "cannot open the file: " + opened.problem};
+    FileSource source(opened.file.release());
     return parseFrom(source);
 }
 

@@ -2,17 +2,29 @@
 
 #include "file_system.h"
 
+#include <string>
+#include <utility>
+
 namespace tarnwick {
 
 // The file-system service on the local disk.
 class LocalFileSystem final : public FileSystem
 {
 public:
+    LocalFileSystem() = default;
+    // Linux names an open file through the folder of the process's descriptors (/proc/self/fd) to give
+    // a finished unnamed file its name. Where that folder is missing (a container without /proc) files
+    // go through named temporary files instead; tests name a missing folder here to take that way.
+    explicit LocalFileSystem(std::string descriptorFolder) : descriptorFolder_(std::move(descriptorFolder)) {}
+
     bool FolderExists(const std::string& path) override;
     bool FileExists(const std::string& path) override;
     bool EntryExists(const std::string& path) override;
     void CreateFolder(const std::string& path) override;
     std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override;
+
+private:
+    std::string descriptorFolder_ = "/proc/self/fd";
 };
 
 // The program's one local file system: it keeps no state of its own, so every window and run can share it.

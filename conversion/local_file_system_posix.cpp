@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -25,16 +24,26 @@ namespace {
     throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " + reason.message());
 }
 
+[[noreturn]] void fail(const char* what, const std::string& path, const std::string& reason)
+{
+    throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " + reason);
+}
+
 std::error_code lastError()
 {
     return {errno, std::generic_category()};
+}
+
+std::error_code errorOf(std::errc reason)
+{
+    return std::make_error_code(reason);
 }
 
 // A file descriptor that is closed when it goes out of scope.
 class Descriptor
 {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor()
     {
         if (fd_ >= 0)
@@ -45,6 +54,12 @@ public:
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, so that a failure of the close itself (a full disk on some file systems) is seen.
     std::error_code close()
     {
@@ -91,228 +106,290 @@ FileIdentity identityOfDescriptor(int fd)
     return ::fstat(fd, &status) == 0 ? identityOf(status) : FileIdentity{};
 }
 
-std::optional<FileIdentity> identityOfRegularFile(const fs::path& target)
+// The permission bits that a replacement takes over. Set-user-ID, set-group-ID and sticky bits are
+// left behind: they belong to whoever made the old file, not to content that this program writes.
+mode_t permissionsOf(const struct stat& status)
 {
+    return status.st_mode & 0777;
+}
+
+bool isPermissionRefusal(int reason)
+{
+    return reason == EACCES || reason == EPERM || reason == EROFS;
+}
+
+// What stands at a name in the folder before a save: looked at without following a link and without
+// opening it, since opening a named pipe blocks and opening a device can act on the device.
+struct Entry
+{
+    bool exists = false;
     struct stat status
     {};
-    if (::lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::nullopt;
-    return identityOf(status);
-}
 
-std::string folderOf(const fs::path& target)
-{
-    return target.has_parent_path() ? target.parent_path().string() : std::string(".");
-}
+    bool isRegularFile() const { return exists && S_ISREG(status.st_mode); }
+};
 
-// A name for a temporary file beside the target. It is short so that a target name near the file
-// system's limit still gets a temporary file, and starts with a dot so that it stays out of sight.
-fs::path temporaryPathBeside(const fs::path& target)
-{
-    static std::mt19937_64 generator{std::random_device{}()};
-    const auto name = ".tarnwick-" + std::to_string(generator()) + ".tmp";
-    return target.has_parent_path() ? target.parent_path() / name : fs::path(name);
-}
-
-// The permission bits of a regular file at the target, so that a replacement keeps them; nothing for
-// anything else there (a symbolic link is replaced, not followed).
-bool existingFileMode(const fs::path& target, mode_t& mode)
-{
-    struct stat status
-    {};
-    if (::lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    mode = status.st_mode & 07777;
-    return true;
-}
-
-// Gives the finished content of `file` a hidden name beside the target and renames it over the
-// target: the target changes in one step from the old content to the new.
-std::error_code renameOver(const fs::path& target, const std::function<int(const fs::path&)>& nameTemporary)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto temporary = temporaryPathBeside(target);
-        if (nameTemporary(temporary) != 0) {
-            if (errno == EEXIST)
-                continue;
-            return lastError();
-        }
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            const auto error = lastError();
-            ::unlink(temporary.c_str());
-            return error;
-        }
-        return {};
-    }
-    return std::make_error_code(std::errc::file_exists);
-}
-
-// Where the folder takes no new entry but the file at the target may be written, the file itself is
-// overwritten. This is the one way a save can be cut short half way (by a kill), and only there.
-std::error_code overwriteInPlace(const fs::path& target, std::string_view bytes, FileIdentity& identity)
-{
-    Descriptor file(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!file)
-        return lastError();
-    struct stat status
-    {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return std::make_error_code(std::errc::permission_denied);
-    identity = identityOf(status);
-    if (const auto error = writeAll(file.get(), bytes))
-        return error;
-    if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0)
-        return lastError();
-    return file.close();
-}
-
-// Whether a regular file at the target already holds exactly these bytes. Saving the same content again
-// then changes nothing, and a repeated run over the same collection leaves its files alone.
-bool holdsExactly(const fs::path& target, std::string_view bytes)
-{
-    Descriptor file(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status
-    {};
-    if (!file || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::size_t>(status.st_size) != bytes.size())
-        return false;
-    std::string content(bytes.size(), '\0');
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const auto count = ::read(file.get(), content.data() + done, content.size() - done);
-        if (count <= 0) {
-            if (count < 0 && errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    return content == bytes;
-}
-
-// An unnamed file in the target's folder, written whole and only then given its name: wherever a kill
-// stops the program, the name shows the complete content or does not exist. It costs about what a
-// plain create does. The data is not flushed file by file (a disk sync each would make a conversion
-// about thirty times slower), so a power cut can still cost the files of its last seconds.
-// Nothing when the file system has no unnamed files: the caller takes another way.
-std::optional<SavedFile> saveThroughUnnamedFile(const fs::path& target, const std::string& path,
-                                                std::string_view bytes)
-{
-    Descriptor file(::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (!file) {
-        const int reason = errno;
-        if (reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL)
-            return std::nullopt;
-        mode_t ignored = 0;
-        if ((reason == EACCES || reason == EPERM || reason == EROFS) && existingFileMode(target, ignored)) {
-            if (holdsExactly(target, bytes))
-                return SavedFile{SaveOutcome::Unchanged,
-                                 identityOfRegularFile(target).value_or(FileIdentity{})};
-            FileIdentity identity;
-            if (const auto error = overwriteInPlace(target, bytes, identity))
-                fail("Could not write", path, error);
-            return SavedFile{SaveOutcome::Replaced, identity};
-        }
-        fail("Could not write", path, {reason, std::generic_category()});
-    }
-    if (const auto error = writeAll(file.get(), bytes))
-        fail("Could not write", path, error);
-
-    const auto procPath = "/proc/self/fd/" + std::to_string(file.get());
-    const auto link = [&](const fs::path& name) {
-        return ::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
-    };
-    auto outcome = SaveOutcome::Created;
-    if (link(target) != 0) {
-        if (errno != EEXIST)
-            fail("Could not write", path, lastError());
-        if (holdsExactly(target, bytes))
-            return SavedFile{SaveOutcome::Unchanged, identityOfRegularFile(target).value_or(FileIdentity{})};
-        mode_t mode = 0;
-        if (existingFileMode(target, mode))
-            ::fchmod(file.get(), mode);
-        if (const auto error = renameOver(target, link))
-            fail("Could not write", path, error);
-        outcome = SaveOutcome::Replaced;
-    }
-    const auto identity = identityOfDescriptor(file.get());
-    if (const auto error = file.close())
-        fail("Could not write", path, error);
-    return SavedFile{outcome, identity};
-}
-
-// For file systems without unnamed files: a new file is created exclusively and removed again when its
-// write fails; where something exists at the name, a hidden temporary file replaces it.
-SavedFile saveThroughNamedFiles(const fs::path& target, const std::string& path, std::string_view bytes)
-{
-    Descriptor file(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (file) {
-        const auto identity = identityOfDescriptor(file.get());
-        if (const auto error = writeAndClose(file, bytes)) {
-            ::unlink(target.c_str());
-            fail("Could not write", path, error);
-        }
-        return {SaveOutcome::Created, identity};
-    }
-    if (errno != EEXIST)
-        fail("Could not write", path, lastError());
-    if (holdsExactly(target, bytes))
-        return {SaveOutcome::Unchanged, identityOfRegularFile(target).value_or(FileIdentity{})};
-
-    mode_t mode = 0666;
-    const bool replacesAFile = existingFileMode(target, mode);
-    std::error_code writeError;
-    const auto error = renameOver(target, [&](const fs::path& temporary) {
-        Descriptor written(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!written)
-            return -1;
-        if (replacesAFile)
-            ::fchmod(written.get(), mode);
-        writeError = writeAndClose(written, bytes);
-        if (writeError) {
-            ::unlink(temporary.c_str());
-            errno = writeError.value();
-            return -1;
-        }
-        return 0;
-    });
-    if ((error == std::errc::permission_denied || error == std::errc::read_only_file_system) &&
-        replacesAFile) {
-        FileIdentity identity;
-        if (const auto inPlace = overwriteInPlace(target, bytes, identity))
-            fail("Could not write", path, inPlace);
-        return {SaveOutcome::Replaced, identity};
-    }
-    if (error)
-        fail("Could not write", path, error);
-    return {SaveOutcome::Replaced, identityOfRegularFile(target).value_or(FileIdentity{})};
-}
-
-// A folder known by its path: each file's path is the folder's text followed by the name.
+// The export folder of a run, held open: every file is created, compared and renamed relative to the
+// folder itself, so a folder that is renamed, or replaced by a link to another one, during the run
+// cannot draw the files elsewhere. The path is kept for messages only.
 class LocalExportFolder final : public ExportFolder
 {
 public:
-    explicit LocalExportFolder(std::string path) : path_(std::move(path)) {}
+    LocalExportFolder(const std::string& path, const std::string& descriptorFolder) : path_(path)
+    {
+        // Whatever follows the last separator is the start of every file name: the folder text is
+        // used as it stands, and the files are named by that text followed by their names.
+        const auto cut = path.rfind('/');
+        const auto folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
+        namePrefix_ = cut == std::string::npos ? path : path.substr(cut + 1);
+        if (folder.find('\0') != std::string::npos) {
+            openError_ = errorOf(std::errc::invalid_argument);
+            return;
+        }
+        folder_.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folder_) {
+            // Reported with the first file, as a save into a missing folder fails: a run that has
+            // nothing to write does not fail for it.
+            openError_ = lastError();
+            return;
+        }
+        const auto named = descriptorFolder + "/" + std::to_string(folder_.get());
+        unnamedFiles_ = !descriptorFolder.empty() && ::access(named.c_str(), F_OK) == 0;
+        descriptorFolder_ = descriptorFolder;
+    }
 
     std::optional<FileIdentity> IdentityOf(const std::string& name) override
     {
-        return identityOfRegularFile(text::toPath(path_ + name));
+        const auto entry = entryOf(namePrefix_ + name);
+        if (!entry.isRegularFile())
+            return std::nullopt;
+        return identityOf(entry.status);
     }
 
-    SavedFile SaveFile(const std::string& name, std::string_view bytes) override
+    SavedFile SaveFile(const std::string& fileName, std::string_view bytes) override
     {
-        const auto path = path_ + name;
-        // The system calls would silently cut such a path short and write another file.
-        if (path.find('\0') != std::string::npos)
-            fail("Could not write", path, std::make_error_code(std::errc::invalid_argument));
-        const auto target = text::toPath(path);
-        if (auto saved = saveThroughUnnamedFile(target, path, bytes))
-            return *saved;
-        return saveThroughNamedFiles(target, path, bytes);
+        const auto path = path_ + fileName;
+        const auto name = namePrefix_ + fileName;
+        // The system calls would silently cut such a name short and write another file; a separator
+        // would lead out of the folder.
+        if (name.find('\0') != std::string::npos || name.find('/') != std::string::npos)
+            fail("Could not write", path, errorOf(std::errc::invalid_argument));
+        if (openError_)
+            fail("Could not write", path, openError_);
+
+        errno = 0;
+        const auto entry = entryOf(name);
+        if (!entry.exists && errno != ENOENT)
+            fail("Could not write", path, lastError());
+        if (entry.exists && S_ISDIR(entry.status.st_mode))
+            fail("Could not write", path, errorOf(std::errc::is_a_directory));
+        // Compared before anything is written: a rerun over files that hold their bytes already
+        // needs no room on the disk and changes nothing.
+        if (entry.isRegularFile() && holdsExactly(name, entry.status, bytes))
+            return {SaveOutcome::Unchanged, identityOf(entry.status)};
+
+        if (unnamedFiles_) {
+            if (auto saved = saveThroughUnnamedFile(name, path, entry, bytes))
+                return *saved;
+        }
+        return saveThroughNamedFiles(name, path, entry, bytes);
     }
 
 private:
+    Entry entryOf(const std::string& name) const
+    {
+        Entry entry;
+        entry.exists =
+            folder_ && ::fstatat(folder_.get(), name.c_str(), &entry.status, AT_SYMLINK_NOFOLLOW) == 0;
+        return entry;
+    }
+
+    // Whether the regular file that `status` describes holds exactly these bytes. It is opened without
+    // blocking and without following a link, so that an entry swapped for a pipe or a link since it was
+    // looked at is read as a mismatch at worst, and replaced.
+    bool holdsExactly(const std::string& name, const struct stat& status, std::string_view bytes) const
+    {
+        if (static_cast<std::size_t>(status.st_size) != bytes.size())
+            return false;
+        Descriptor file(
+            ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file)
+            return false;
+        // One byte more than expected shows a file that has grown since.
+        std::string content(bytes.size() + 1, '\0');
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const auto count = ::read(file.get(), content.data() + done, content.size() - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            done += static_cast<std::size_t>(count);
+            if (done == bytes.size())
+                break; // a regular file gives all it has to one read: a longer one gave the extra byte
+        }
+        return done == bytes.size() && std::string_view(content.data(), done) == bytes;
+    }
+
+    // A hidden name for a temporary file in the folder. It is short so that a target name near the file
+    // system's limit still gets a temporary file, and starts with a dot so that it stays out of sight.
+    static std::string temporaryName()
+    {
+        static std::mt19937_64 generator{std::random_device{}()};
+        return ".tarnwick-" + std::to_string(generator()) + ".tmp";
+    }
+
+    // Gives finished content a hidden name in the folder and renames it over `name`: the name changes in
+    // one step from the old entry to the new file.
+    template <typename NameTemporary>
+    std::error_code renameOver(const std::string& name, NameTemporary nameTemporary) const
+    {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const auto temporary = temporaryName();
+            if (const auto error = nameTemporary(temporary)) {
+                if (error == std::errc::file_exists)
+                    continue;
+                return error;
+            }
+            if (::renameat(folder_.get(), temporary.c_str(), folder_.get(), name.c_str()) != 0) {
+                const auto error = lastError();
+                ::unlinkat(folder_.get(), temporary.c_str(), 0);
+                return error;
+            }
+            return {};
+        }
+        return errorOf(std::errc::file_exists);
+    }
+
+    // Where the folder takes no new entry but its file may be written, the file itself is overwritten.
+    // This is the one way a save can be cut short half way (by a kill), and only there. A file with
+    // another name is refused: that name may lie outside the export folder, and it would change too.
+    SavedFile overwriteInPlace(const std::string& name, const std::string& path, std::string_view bytes) const
+    {
+        Descriptor file(
+            ::openat(folder_.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file)
+            fail("Could not write", path, lastError());
+        struct stat status
+        {};
+        if (::fstat(file.get(), &status) != 0)
+            fail("Could not write", path, lastError());
+        if (!S_ISREG(status.st_mode))
+            fail("Could not write", path, errorOf(std::errc::permission_denied));
+        if (status.st_nlink > 1)
+            fail("Could not write", path,
+                 "the folder takes no new file, and the file there has other names (hard links) that "
+                 "overwriting it in place would change too");
+        std::error_code error = writeAll(file.get(), bytes);
+        if (!error && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0)
+            error = lastError();
+        if (const auto closeError = file.close(); !error)
+            error = closeError;
+        if (error)
+            fail("Could not write", path, error);
+        return {SaveOutcome::Replaced, identityOf(status)};
+    }
+
+    // An unnamed file in the folder, written whole and only then given its name: wherever a kill stops
+    // the program, the name shows the complete content or does not exist. It costs about what a plain
+    // create does. The data is not flushed file by file (a disk sync each would make a conversion about
+    // thirty times slower), so a power cut can still cost the files of its last seconds.
+    // Nothing when the file system has no unnamed files: the caller takes another way.
+    std::optional<SavedFile> saveThroughUnnamedFile(const std::string& name, const std::string& path,
+                                                    const Entry& entry, std::string_view bytes)
+    {
+        Descriptor file(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!file) {
+            const int reason = errno;
+            if (reason == EOPNOTSUPP || reason == EISDIR || reason == EINVAL) {
+                unnamedFiles_ = false;
+                return std::nullopt;
+            }
+            if (isPermissionRefusal(reason) && entry.isRegularFile())
+                return overwriteInPlace(name, path, bytes);
+            fail("Could not write", path, {reason, std::generic_category()});
+        }
+        if (const auto error = writeAll(file.get(), bytes))
+            fail("Could not write", path, error);
+        if (entry.isRegularFile())
+            ::fchmod(file.get(), permissionsOf(entry.status));
+
+        const auto named = descriptorFolder_ + "/" + std::to_string(file.get());
+        const auto link = [&](const std::string& to) -> std::error_code {
+            if (::linkat(AT_FDCWD, named.c_str(), folder_.get(), to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return {};
+            return lastError();
+        };
+        auto outcome = SaveOutcome::Replaced;
+        std::error_code error;
+        if (!entry.exists) {
+            error = link(name);
+            if (!error)
+                outcome = SaveOutcome::Created;
+        }
+        // Something at the name, found before or appeared since: replaced in one step.
+        if (entry.exists || error == std::errc::file_exists)
+            error = renameOver(name, link);
+        if (error)
+            fail("Could not write", path, error);
+        const auto identity = identityOfDescriptor(file.get());
+        if (const auto closeError = file.close())
+            fail("Could not write", path, closeError);
+        return SavedFile{outcome, identity};
+    }
+
+    // For file systems without unnamed files, and systems where an open file cannot be named: a new file
+    // is created exclusively and removed again when its write fails; where something stands at the
+    // name, a hidden temporary file replaces it.
+    SavedFile saveThroughNamedFiles(const std::string& name, const std::string& path, const Entry& entry,
+                                    std::string_view bytes) const
+    {
+        if (!entry.exists) {
+            Descriptor file(::openat(folder_.get(), name.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (file) {
+                const auto identity = identityOfDescriptor(file.get());
+                if (const auto error = writeAndClose(file, bytes)) {
+                    ::unlinkat(folder_.get(), name.c_str(), 0);
+                    fail("Could not write", path, error);
+                }
+                return {SaveOutcome::Created, identity};
+            }
+            if (errno != EEXIST)
+                fail("Could not write", path, lastError());
+        }
+
+        FileIdentity identity;
+        std::error_code createError;
+        const auto error = renameOver(name, [&](const std::string& temporary) -> std::error_code {
+            Descriptor written(::openat(folder_.get(), temporary.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            if (!written) {
+                createError = lastError();
+                return createError;
+            }
+            if (entry.isRegularFile())
+                ::fchmod(written.get(), permissionsOf(entry.status));
+            identity = identityOfDescriptor(written.get());
+            if (const auto writeError = writeAndClose(written, bytes)) {
+                ::unlinkat(folder_.get(), temporary.c_str(), 0);
+                return writeError;
+            }
+            return {};
+        });
+        if (error && createError == error && isPermissionRefusal(error.value()) && entry.isRegularFile())
+            return overwriteInPlace(name, path, bytes);
+        if (error)
+            fail("Could not write", path, error);
+        return {SaveOutcome::Replaced, identity};
+    }
+
     std::string path_;
+    std::string namePrefix_;
+    Descriptor folder_;
+    std::error_code openError_;
+    std::string descriptorFolder_;
+    bool unnamedFiles_ = false;
 };
 
 } // namespace
@@ -341,7 +418,7 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    return std::make_unique<LocalExportFolder>(path);
+    return std::make_unique<LocalExportFolder>(path, descriptorFolder_);
 }
 
 } // namespace tarnwick

@@ -50,6 +50,60 @@ std::string fromPath(const std::filesystem::path& path)
     return {reinterpret_cast<const char*>(utf8.data()), utf8.size()};
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at the start of `text` and its code point; 0 when the first
+// byte starts none (a stray continuation byte, a cut sequence, an overlong form, a surrogate).
+std::size_t decodeOne(std::string_view text, char32_t& codePoint)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    struct Form
+    {
+        unsigned mask;
+        unsigned lead;
+        std::size_t length;
+        char32_t smallest;
+    };
+    static constexpr Form kForms[] = {
+        {0x80U, 0x00U, 1, 0}, {0xE0U, 0xC0U, 2, 0x80}, {0xF0U, 0xE0U, 3, 0x800}, {0xF8U, 0xF0U, 4, 0x10000}};
+    for (const auto& form : kForms) {
+        if ((byte(0) & form.mask) != form.lead)
+            continue;
+        if (text.size() < form.length)
+            return 0;
+        char32_t value = byte(0) & ~form.mask & 0xFFU;
+        for (std::size_t i = 1; i < form.length; ++i) {
+            if ((byte(i) & 0xC0U) != 0x80U)
+                return 0;
+            value = (value << 6U) | (byte(i) & 0x3FU);
+        }
+        if (value < form.smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return 0;
+        codePoint = value;
+        return form.length;
+    }
+    return 0;
+}
+
+// Characters that a terminal or a message box would act on instead of showing: the C0 and C1 controls
+// and DEL (a title with U+009B starts a terminal escape sequence), the line and paragraph separators,
+// and the marks that reverse the direction of the text that follows them.
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> static_cast<unsigned>(shift)) & 0xFU];
+}
+
+} // namespace
+
 std::string quoted(std::string_view path)
 {
     // A message box cannot show a path of many thousand characters; its start and its end (the file
@@ -68,12 +122,33 @@ std::string quoted(std::string_view path)
     std::string result;
     result.reserve(path.size() + 2);
     result += '"';
-    for (const char c : path) {
-        // A message is a C string in the end: a NUL would cut it short.
-        if (c == '\0')
+    while (!path.empty()) {
+        char32_t c = 0;
+        const auto length = decodeOne(path, c);
+        if (length == 0) {
+            // A byte that is no UTF-8 (a file name in another encoding): its value, never the byte
+            // itself, which an 8-bit terminal could take for a control.
+            appendHex(result, "\\x", static_cast<unsigned char>(path.front()), 2);
+            path.remove_prefix(1);
+            continue;
+        }
+        // A message is a C string in the end: a NUL would cut it short. Line breaks would let a title
+        // forge a line of its own.
+        if (c == 0)
             result += "\\0";
+        else if (c == '\n')
+            result += "\\n";
+        else if (c == '\r')
+            result += "\\r";
+        else if (c == '\t')
+            result += "\\t";
+        else if (c < 0x80 && isControl(c))
+            appendHex(result, "\\x", static_cast<unsigned>(c), 2);
+        else if (isControl(c))
+            appendHex(result, "\\u", static_cast<unsigned>(c), 4);
         else
-            result += c;
+            result.append(path.substr(0, length));
+        path.remove_prefix(length);
     }
     result += '"';
     return result;

@@ -22,8 +22,11 @@ std::string fromPath(const std::filesystem::path& path);
 // The platform's folder separator as the user types it: '/' here, '\' on Windows.
 inline constexpr char kFolderSeparator = static_cast<char>(std::filesystem::path::preferred_separator);
 
-// A path or title in quotation marks, for messages; a NUL shows as "\0", and the middle of a path too long to
-// read in a message box is left out ("…").
+// A path or title in quotation marks, for messages. Characters that a terminal or a message box would
+// act on show in a visible escaped form: a NUL as "\0", line breaks and tabs as "\n", "\r", "\t", other
+// C0 controls and DEL as "\x1B", C1 controls, the line separators and the marks that turn the text's
+// direction as "\u009B", and a byte that is no UTF-8 as "\xFF". The middle of a path too long to read in
+// a message box is left out ("…").
 std::string quoted(std::string_view text);
 
 } // namespace tarnwick::text

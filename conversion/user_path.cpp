@@ -1,5 +1,6 @@
 #include "user_path.h"
 
+#include "service_error.h"
 #include "text.h"
 
 #include <cstdlib>
@@ -87,6 +88,9 @@ std::optional<std::string> localPathOfFileUrl(std::string_view url)
     return decoded;
 }
 
+// The environment variable that names the user's home folder.
+constexpr const char* kHomeVariable = text::kFolderSeparator == '\\' ? "USERPROFILE" : "HOME";
+
 } // namespace
 
 std::string resolveUserPath(std::string_view text, std::string_view homeFolder)
@@ -98,7 +102,14 @@ std::string resolveUserPath(std::string_view text, std::string_view homeFolder)
     }
     const bool homeAlone = text == "~";
     const bool belowHome = text.size() >= 2 && text[0] == '~' && isSeparator(text[1]);
-    if ((homeAlone || belowHome) && !homeFolder.empty()) {
+    if ((homeAlone || belowHome) && homeFolder.empty()) {
+        // Taken as it stands, "~/out" would be a folder named "~" in the working folder.
+        throw ServiceError(
+            "The path " + text::quoted(text) +
+            " starts with \"~\", which stands for the home folder, but no home folder is set (" +
+            kHomeVariable + " is empty or not set)");
+    }
+    if (homeAlone || belowHome) {
         std::string resolved(homeFolder);
         // "~/x" with a home of "/" must not become "//x".
         if (belowHome && isSeparator(resolved.back()))
@@ -111,7 +122,7 @@ std::string resolveUserPath(std::string_view text, std::string_view homeFolder)
 
 std::string resolveUserPath(std::string_view text)
 {
-    const char* home = std::getenv(text::kFolderSeparator == '\\' ? "USERPROFILE" : "HOME");
+    const char* home = std::getenv(kHomeVariable);
     return resolveUserPath(text, home ? std::string_view(home) : std::string_view());
 }
 

@@ -2,13 +2,21 @@
 
 #include "application.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace tarnwick::window {
 
@@ -17,14 +25,110 @@ namespace {
 const QString kProfilerXmlKey = QStringLiteral("Settings/ProfilerXML");
 const QString kExportFolderKey = QStringLiteral("Settings/ExportFolder");
 
-QSettings userSettings()
+QString translated(const char* text)
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, programName(), programName());
+    return QCoreApplication::translate("PathSettings", text);
+}
+
+// The user's settings file, where QSettings keeps the program's values below the user's configuration
+// folder ($XDG_CONFIG_HOME, or ~/.config). Named here rather than asked of QSettings, which reads the file
+// as soon as it is made: a named pipe there would block before anything could look at it.
+QString settingsFile()
+{
+    const auto configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const auto folder = configured.isEmpty() ? QDir::homePath() + QStringLiteral("/.config")
+                                             : QDir(configured).absolutePath();
+    return folder + QLatin1Char('/') + programName() + QLatin1Char('/') + programName() +
+           QStringLiteral(".conf");
+}
+
+// What stands at the settings file's path when it is no regular file (a link to one is the user's own
+// way of keeping it elsewhere and counts as the file): nothing when it is one, or when nothing is there.
+std::optional<QString> whatIsNoRegularFile(const QString& path)
+{
+    struct stat status
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return std::nullopt;
+    if (S_ISDIR(status.st_mode))
+        return translated("it is a folder, not a settings file");
+    if (S_ISFIFO(status.st_mode))
+        return translated("it is a named pipe, not a regular file");
+    if (S_ISSOCK(status.st_mode))
+        return translated("it is a socket, not a regular file");
+    return translated("it is a device, not a regular file");
+}
+
+// Settings read from the file alone, and only from a regular file: a named pipe would block the window
+// before it first appears.
+std::optional<QSettings> openSettings()
+{
+    const auto path = settingsFile();
+    if (whatIsNoRegularFile(path))
+        return std::nullopt;
+    return std::optional<QSettings>(std::in_place, path, QSettings::IniFormat);
 }
 
 QString readValue(const QString& key)
 {
-    return userSettings().value(key, QString()).toString();
+    auto settings = openSettings();
+    return settings ? settings->value(key, QString()).toString() : QString();
+}
+
+// The bytes of an existing regular file, read without blocking on what may have taken its place.
+std::optional<QByteArray> bytesOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status
+    {};
+    QByteArray bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char buffer[65536];
+        for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<qsizetype>(count));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Why an existing settings file cannot be taken as it stands, or nothing. Values that QSettings read
+// from such a file may be cut short or made up of its junk, and writing the values back would replace
+// what it held for good.
+std::optional<QString> whyUnreadable(const QString& path)
+{
+    const auto bytes = bytesOf(path);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->contains('\0'))
+        return translated("it holds bytes that are no text");
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString decoded = decoder.decode(*bytes);
+    if (decoder.hasError())
+        return translated("it holds bytes that are not UTF-8, such as a path in another encoding, which "
+                          "would have been changed");
+    // Every line is empty, a comment, a section or a key with its value. Asked by itself, QSettings tells
+    // a parse error only to the first object that reads the file, and it keeps what it read for others.
+    for (auto line : decoded.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        const bool fits = line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+                          line.startsWith(QLatin1Char('#')) ||
+                          (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) ||
+                          (!line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char('=')));
+        if (!fits)
+            return translated("it holds lines that are no settings");
+    }
+    return std::nullopt;
+}
+
+// A free name beside the file for a copy of it.
+QString copyNameFor(const QString& path)
+{
+    auto copy = path + QStringLiteral(".unreadable");
+    for (int number = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++number)
+        copy = path + QStringLiteral(".unreadable-") + QString::number(number);
+    return copy;
 }
 
 // QSettings only says that it could not write; repeating the two steps it takes (make the folder,
@@ -45,7 +149,30 @@ QString reasonWhyNotWritable(const QString& fileName)
         if (!existed)
             probe.remove();
     }
-    return QCoreApplication::translate("PathSettings", "the settings store refused the values");
+    return translated("the settings store refused the values");
+}
+
+QString notSaved(const QString& reason)
+{
+    return translated("Could not save the paths to \"%1\": %2").arg(PathSettings::location(), reason);
+}
+
+// Writes both values; the empty text on success, otherwise the message.
+QString writeValues(const QString& profilerXml, const QString& exportFolder)
+{
+    QSettings settings(settingsFile(), QSettings::IniFormat);
+    settings.setValue(kProfilerXmlKey, profilerXml);
+    settings.setValue(kExportFolderKey, exportFolder);
+    settings.sync();
+    switch (settings.status()) {
+    case QSettings::NoError:
+        return {};
+    case QSettings::FormatError:
+        return notSaved(translated("the file is not a settings file that can be read."));
+    case QSettings::AccessError:
+        break;
+    }
+    return notSaved(reasonWhyNotWritable(settings.fileName()));
 }
 
 } // namespace
@@ -62,29 +189,49 @@ QString PathSettings::exportFolder()
 
 QString PathSettings::location()
 {
-    return QDir::toNativeSeparators(userSettings().fileName());
+    return QDir::toNativeSeparators(settingsFile());
 }
 
 QString PathSettings::store(const QString& profilerXml, const QString& exportFolder)
 {
-    auto settings = userSettings();
-    settings.setValue(kProfilerXmlKey, profilerXml);
-    settings.setValue(kExportFolderKey, exportFolder);
-    settings.sync();
+    const auto path = settingsFile();
+    if (const auto what = whatIsNoRegularFile(path))
+        return notSaved(*what);
+    if (!QFileInfo::exists(path))
+        return writeValues(profilerXml, exportFolder);
 
-    switch (settings.status()) {
-    case QSettings::NoError:
-        return {};
-    case QSettings::FormatError:
-        return QCoreApplication::translate("PathSettings",
-                                           "Could not save the paths to \"%1\": the file is not a "
-                                           "settings file that can be read.")
-            .arg(location());
-    case QSettings::AccessError:
-        break;
+    // A file that holds these paths already is left as it is, byte for byte: even one that QSettings
+    // reads with a loss (bytes that are not UTF-8) keeps what it holds.
+    {
+        const QSettings current(path, QSettings::IniFormat);
+        if (current.contains(kProfilerXmlKey) && current.contains(kExportFolderKey) &&
+            current.value(kProfilerXmlKey).toString() == profilerXml &&
+            current.value(kExportFolderKey).toString() == exportFolder)
+            return {};
     }
-    return QCoreApplication::translate("PathSettings", "Could not save the paths to \"%1\": %2")
-        .arg(location(), reasonWhyNotWritable(settings.fileName()));
+
+    const auto unreadable = whyUnreadable(path);
+    if (!unreadable)
+        return writeValues(profilerXml, exportFolder);
+
+    // Kept beside it before a clean file takes its place, so that nothing the user had is lost.
+    const auto copy = copyNameFor(path);
+    QFile original(path);
+    if (!original.copy(copy))
+        return notSaved(translated("the file could not be read (%1), and no copy of it could be kept "
+                                   "beside it: %2")
+                            .arg(*unreadable, original.errorString()));
+    if (!QFile::remove(path))
+        return notSaved(translated("the file could not be read (%1); it was kept as \"%2\", but could not "
+                                   "be replaced")
+                            .arg(*unreadable, QDir::toNativeSeparators(copy)));
+    if (auto failure = writeValues(profilerXml, exportFolder); !failure.isEmpty())
+        return failure + QLatin1Char(' ') +
+               translated("The file that could not be read was kept as \"%1\".")
+                   .arg(QDir::toNativeSeparators(copy));
+    return translated("The settings file \"%1\" could not be read (%2). It was kept as \"%3\", and the paths "
+                      "were stored in a new settings file.")
+        .arg(location(), *unreadable, QDir::toNativeSeparators(copy));
 }
 
 } // namespace tarnwick::window

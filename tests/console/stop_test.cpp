@@ -1,7 +1,8 @@
 // Linux only: the stop requests are POSIX signals sent to a child started with fork and exec.
 // Stopping tarnwick-convert part of the way through a conversion: a stop request (Ctrl-C, SIGTERM,
-// SIGHUP) ends it between two files with one line and the shell's exit status; a kill at any moment
-// leaves no empty, partial or stray file. Every file found afterwards is compared with a complete run.
+// SIGHUP) ends it between two files with one line and the shell's exit status; a second request ends it
+// at once; a kill at any moment leaves no empty, partial or stray file. Every file found afterwards is
+// compared with a complete run.
 
 #include "program_runner.h"
 #include "strict_xml.h"
@@ -10,17 +11,24 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <stdexcept>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
 using test::finishProgram;
+using test::ProgramRun;
 using test::readFile;
 using test::runProgram;
 using test::startProgram;
@@ -94,6 +102,115 @@ protected:
     std::chrono::steady_clock::duration fullRun{};
 };
 
+// The converter held before it creates a chosen file (see hold_before_file.cpp), so that a request
+// comes at a known point: while the program waits inside a blocking system call.
+class HeldConversion
+{
+public:
+    HeldConversion(const std::string& collection, const fs::path& folder, int holdBeforeFile)
+    {
+        int notify[2];
+        int release[2];
+        if (::pipe2(notify, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
+            throw std::runtime_error("cannot create a pipe");
+        // The program keeps only its own ends, so that each side sees the other one go.
+        ::fcntl(notify[1], F_SETFD, 0);
+        ::fcntl(release[0], F_SETFD, 0);
+        const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+        const std::string previousOptions = sanitizerOptions == nullptr ? "" : sanitizerOptions;
+        ::setenv("LD_PRELOAD", TARNWICK_HOLD_LIBRARY, 1);
+        ::setenv("TARNWICK_HOLD_BEFORE_FILE", std::to_string(holdBeforeFile).c_str(), 1);
+        ::setenv("TARNWICK_HOLD_NOTIFY_FD", std::to_string(notify[1]).c_str(), 1);
+        ::setenv("TARNWICK_HOLD_RELEASE_FD", std::to_string(release[0]).c_str(), 1);
+        // The sanitizer runtime wants to come first; the preloaded library needs none of its own.
+        ::setenv("ASAN_OPTIONS", (previousOptions + ":verify_asan_link_order=0").c_str(), 1);
+        started_ = startProgram(kConvert, {collection, text::fromPath(folder), "--create-folder"});
+        for (const char* name : {"LD_PRELOAD", "TARNWICK_HOLD_BEFORE_FILE", "TARNWICK_HOLD_NOTIFY_FD",
+                                 "TARNWICK_HOLD_RELEASE_FD"})
+            ::unsetenv(name);
+        if (sanitizerOptions == nullptr)
+            ::unsetenv("ASAN_OPTIONS");
+        else
+            ::setenv("ASAN_OPTIONS", previousOptions.c_str(), 1);
+        ::close(notify[1]);
+        ::close(release[0]);
+        notified_ = notify[0];
+        release_ = release[1];
+    }
+    ~HeldConversion()
+    {
+        ::close(notified_);
+        releaseIt();
+    }
+    HeldConversion(const HeldConversion&) = delete;
+    HeldConversion& operator=(const HeldConversion&) = delete;
+
+    // True once the program waits before the chosen file; false when it ended before getting there.
+    bool waitUntilHeld()
+    {
+        char byte = 0;
+        return ::read(notified_, &byte, 1) == 1;
+    }
+
+    void send(int signal) const { ::kill(started_.pid, signal); }
+
+    // Waits until the program has taken the signal: it is no longer pending.
+    bool signalTaken(int signal) const
+    {
+        for (int attempt = 0; attempt < 20000; ++attempt) {
+            if (!pending(signal))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    // Whether the program ends by itself while it is still held (within 20 seconds, far longer than the
+    // few microseconds a signal takes).
+    bool endsWhileHeld() const
+    {
+        for (int attempt = 0; attempt < 20000; ++attempt) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(started_.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == started_.pid)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    ProgramRun finish()
+    {
+        releaseIt();
+        return finishProgram(started_);
+    }
+
+private:
+    bool pending(int signal) const
+    {
+        std::ifstream status("/proc/" + std::to_string(started_.pid) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+                const auto mask = std::stoull(line.substr(7), nullptr, 16);
+                if ((mask >> (signal - 1)) & 1U)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void releaseIt()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        release_ = -1;
+    }
+
+    test::StartedProgram started_;
+    int notified_ = -1;
+    int release_ = -1;
+};
+
 struct StopSignal
 {
     int signal;
@@ -109,23 +226,22 @@ void PrintTo(const StopSignal& stop, std::ostream* out)
 class StopRequest : public StoppedConversion, public ::testing::WithParamInterface<StopSignal>
 {};
 
+// The request comes while the program waits before creating its 101st file: that file is finished,
+// the run stops before the next one.
 TEST_P(StopRequest, EndsTheRunBetweenTwoFilesWithOneLine)
 {
     const auto folder = root.path() / "stopped";
-    const auto started = startProgram(kConvert, {collection, text::fromPath(folder), "--create-folder"});
-    // The request comes once writing is under way.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (entriesIn(folder) < 100 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    const auto run = finishProgram(started, GetParam().signal);
+    HeldConversion held(collection, folder, 101);
+    ASSERT_TRUE(held.waitUntilHeld());
+    held.send(GetParam().signal);
+    ASSERT_TRUE(held.signalTaken(GetParam().signal));
+    const auto run = held.finish();
 
     EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("Stopped by ") + GetParam().name +
                            "; the disc-ID files written before are complete, the others were not written\n");
-    const auto written = entriesIn(folder);
-    EXPECT_GE(written, 100U);
-    EXPECT_LT(written, reference.size());
+    EXPECT_EQ(entriesIn(folder), 101U);
     expectOnlyCompleteFiles(folder);
 }
 
@@ -138,6 +254,48 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopRequest,
                                         ? "SIGTERM"
                                         : std::string(testCase.param.name).substr(0, 6);
                          });
+
+struct TwoRequests
+{
+    int first;
+    int second;
+    const char* name;
+};
+
+void PrintTo(const TwoRequests& requests, std::ostream* out)
+{
+    *out << requests.name;
+}
+
+class SecondStopRequest : public StoppedConversion, public ::testing::WithParamInterface<TwoRequests>
+{};
+
+// A second request, of the same kind or another, ends the program at once, although it waits inside a
+// blocking call that the first one let go on: the file it was about to create is never made, and every
+// file there is complete.
+TEST_P(SecondStopRequest, EndsTheProgramAtOnceInsideABlockingCall)
+{
+    const auto folder = root.path() / "stopped";
+    HeldConversion held(collection, folder, 101);
+    ASSERT_TRUE(held.waitUntilHeld());
+    held.send(GetParam().first);
+    ASSERT_TRUE(held.signalTaken(GetParam().first));
+    held.send(GetParam().second);
+    EXPECT_TRUE(held.endsWhileHeld());
+    const auto run = held.finish();
+
+    EXPECT_EQ(run.exitStatus, 128 + GetParam().second) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(entriesIn(folder), 100U);
+    expectOnlyCompleteFiles(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SecondStopRequest,
+                         ::testing::Values(TwoRequests{SIGINT, SIGINT, "CtrlCTwice"},
+                                           TwoRequests{SIGTERM, SIGINT, "SIGTERMThenCtrlC"},
+                                           TwoRequests{SIGINT, SIGHUP, "CtrlCThenSIGHUP"},
+                                           TwoRequests{SIGHUP, SIGTERM, "SIGHUPThenSIGTERM"}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // SIGKILL cannot be caught: what a kill leaves must be sound by itself, wherever it falls. The points
 // are spread over a whole run with a fixed seed, so one tree always gives one result.

@@ -397,11 +397,11 @@ TEST(CollectionReader, RefusesWhatIsNoWellFormedCollection)
     }
 }
 
-// The C runtime on Windows refuses to open a folder; glibc opens it and the first read fails.
+// The C runtime on Windows refuses to open a folder with its own reason.
 #ifdef _WIN32
 constexpr const char* kFolderProblem = "cannot open the file: Permission denied";
 #else
-constexpr const char* kFolderProblem = "cannot read the file: Is a directory";
+constexpr const char* kFolderProblem = "cannot open the file: Is a directory";
 #endif
 
 TEST(CollectionReader, ReportsWhyAFileCannotBeRead)

@@ -6,11 +6,17 @@
 #include "temp_folder.h"
 #include "text.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace tarnwick {
 namespace {
@@ -26,14 +32,69 @@ using test::saveFile;
 using test::TempFolder;
 using test::writeFile;
 
-class LocalFileSystemTest : public ::testing::Test
+// Each case runs both ways a file reaches its name: an unnamed file named through /proc/self/fd, and
+// named temporary files, the way a system without /proc takes.
+enum class Route
+{
+    UnnamedFiles,
+    NamedFiles,
+};
+
+void PrintTo(Route route, std::ostream* out)
+{
+    *out << (route == Route::UnnamedFiles ? "unnamed files" : "named files");
+}
+
+LocalFileSystem fileSystemTaking(Route route)
+{
+    return route == Route::UnnamedFiles ? LocalFileSystem() : LocalFileSystem("/nonexistent/self/fd");
+}
+
+class LocalFileSystemTest : public ::testing::TestWithParam<Route>
+{
+protected:
+    TempFolder folder;
+    LocalFileSystem fileSystem = fileSystemTaking(GetParam());
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, LocalFileSystemTest,
+                         ::testing::Values(Route::UnnamedFiles, Route::NamedFiles), [](const auto& testCase) {
+                             return testCase.param == Route::UnnamedFiles ? "UnnamedFiles" : "NamedFiles";
+                         });
+
+// Telling entries apart and creating folders take no route.
+class LocalFileSystemEntries : public ::testing::Test
 {
 protected:
     TempFolder folder;
     LocalFileSystem fileSystem;
 };
 
-TEST_F(LocalFileSystemTest, TellsFilesFromFolders)
+struct stat statusOf(const fs::path& path)
+{
+    struct stat status
+    {};
+    EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+FileIdentity identityAt(const fs::path& path)
+{
+    const auto status = statusOf(path);
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// A step that must not hang: run in a child that an alarm ends, so a hang fails the test instead of
+// stopping the suite.
+std::string outputOfChildWithin(unsigned seconds, const std::function<std::string()>& step)
+{
+    return outputOfChild([&] {
+        ::alarm(seconds);
+        return step();
+    });
+}
+
+TEST_F(LocalFileSystemEntries, TellsFilesFromFolders)
 {
     writeFile(folder.path() / "file.xml", "x");
     fs::create_directory(folder.path() / "sub");
@@ -66,7 +127,7 @@ TEST_F(LocalFileSystemTest, TellsFilesFromFolders)
     ::close(socket);
 }
 
-TEST_F(LocalFileSystemTest, SaveReplacesAnOlderFileAndLeavesNothingElse)
+TEST_P(LocalFileSystemTest, SaveReplacesAnOlderFileAndLeavesNothingElse)
 {
     const auto target = folder.pathOf("T_1A.dvdid.xml");
     writeFile(text::toPath(target), "an older and longer content");
@@ -75,19 +136,28 @@ TEST_F(LocalFileSystemTest, SaveReplacesAnOlderFileAndLeavesNothingElse)
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
 }
 
-TEST_F(LocalFileSystemTest, AReplacedFileKeepsItsPermissions)
+// The permission bits stay; set-user-ID, set-group-ID and sticky bits do not: content from a collection
+// never becomes a program that runs with the old owner's rights.
+TEST_P(LocalFileSystemTest, AReplacedFileKeepsItsPermissionBitsOnly)
 {
-    for (const auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
-        const auto target = folder.pathOf("T_1A.dvdid.xml");
-        writeFile(text::toPath(target), "older");
-        fs::permissions(text::toPath(target), mode);
-        saveFile(fileSystem, target, "newer");
-        EXPECT_EQ(readFile(text::toPath(target)), "newer");
-        EXPECT_EQ(fs::status(text::toPath(target)).permissions() & fs::perms::mask, mode);
+    const struct
+    {
+        mode_t before;
+        mode_t after;
+    } cases[] = {{0600, 0600},  {0640, 0640},  {0664, 0664},  {0777, 0777}, {0000, 0000},
+                 {06755, 0755}, {04700, 0700}, {02770, 0770}, {01666, 0666}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before));
+        const auto target = folder.path() / "T_1A.dvdid.xml";
+        writeFile(target, "older");
+        ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+        saveFile(fileSystem, text::fromPath(target), "newer");
+        EXPECT_EQ(readFile(target), "newer");
+        EXPECT_EQ(statusOf(target).st_mode & 07777, c.after);
     }
 }
 
-TEST_F(LocalFileSystemTest, SavingTheSameContentAgainLeavesTheFileAlone)
+TEST_P(LocalFileSystemTest, SavingTheSameContentAgainLeavesTheFileAlone)
 {
     const auto target = folder.pathOf("T_1A.dvdid.xml");
     saveFile(fileSystem, target, "disc");
@@ -104,46 +174,230 @@ TEST_F(LocalFileSystemTest, SavingTheSameContentAgainLeavesTheFileAlone)
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
 }
 
-// A folder that takes no new entry, holding files that may be written: the files are overwritten where
-// they are. Run as a user without rights of its own over the folder, since root's access ignores modes.
-TEST_F(LocalFileSystemTest, AFolderThatTakesNoEntryStillHasItsWritableFilesReplaced)
+// A folder that takes no new entry, holding files that may be written: a file with one name is
+// overwritten where it is; a file that also has a name elsewhere (a hard link, here outside the export
+// folder) is refused, since the other name would change too; a file that holds its bytes already is left
+// alone. Run as a user without rights of its own over the folder, since root's access ignores modes.
+TEST_P(LocalFileSystemTest, AFolderThatTakesNoEntryHasOnlyItsSingleNamedWritableFilesOverwritten)
 {
     const auto locked = folder.path() / "locked";
+    const auto outside = folder.path() / "outside";
     fs::create_directory(locked);
+    fs::create_directory(outside);
     writeFile(locked / "T_1A.dvdid.xml", "an older and longer content");
     writeFile(locked / "T_1B.dvdid.xml", "old");
-    fs::permissions(locked / "T_1A.dvdid.xml", fs::perms(0666));
+    writeFile(outside / "precious", "outside content");
+    fs::create_hard_link(outside / "precious", locked / "T_1C.dvdid.xml");
+    writeFile(locked / "T_1D.dvdid.xml", "same");
+    for (const auto* name : {"T_1A.dvdid.xml", "T_1C.dvdid.xml", "T_1D.dvdid.xml"})
+        fs::permissions(locked / name, fs::perms(0666));
     fs::permissions(locked / "T_1B.dvdid.xml", fs::perms(0444));
     fs::permissions(locked, fs::perms(0555));
     constexpr uid_t kNobody = 65534;
+    const auto route = GetParam();
     const auto output = outputOfChild([&] {
         if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             return std::string("cannot drop privileges");
         std::string report;
-        LocalFileSystem unprivileged;
-        try {
-            saveFile(unprivileged, text::fromPath(locked / "T_1A.dvdid.xml"), "new");
-            report += "A saved\n";
-        } catch (const ServiceError& failure) {
-            report += std::string("A failed: ") + failure.what() + "\n";
-        }
-        try {
-            saveFile(unprivileged, text::fromPath(locked / "T_1B.dvdid.xml"), "new");
-            report += "B saved\n";
-        } catch (const ServiceError& failure) {
-            report += std::string("B failed: ") + failure.what() + "\n";
+        auto unprivileged = fileSystemTaking(route);
+        for (const auto& [name, bytes] :
+             {std::pair{"T_1A.dvdid.xml", "new"}, std::pair{"T_1B.dvdid.xml", "new"},
+              std::pair{"T_1C.dvdid.xml", "new"}, std::pair{"T_1D.dvdid.xml", "same"}}) {
+            try {
+                const auto saved = saveFile(unprivileged, text::fromPath(locked / name), bytes);
+                report += std::string(name) + (saved.outcome == SaveOutcome::Unchanged  ? " unchanged\n"
+                                               : saved.outcome == SaveOutcome::Replaced ? " replaced\n"
+                                                                                        : " created\n");
+            } catch (const ServiceError& failure) {
+                report += std::string(name) + " failed: " + failure.what() + "\n";
+            }
         }
         return report;
     });
     fs::permissions(locked, fs::perms(0755));
-    EXPECT_EQ(output, "A saved\nB failed: Could not write " +
-                          text::quoted(text::fromPath(locked / "T_1B.dvdid.xml")) + ": Permission denied\n");
+    const auto quotedPath = [&](const char* name) { return text::quoted(text::fromPath(locked / name)); };
+    EXPECT_EQ(output, "T_1A.dvdid.xml replaced\n"
+                      "T_1B.dvdid.xml failed: Could not write " +
+                          quotedPath("T_1B.dvdid.xml") +
+                          ": Permission denied\n"
+                          "T_1C.dvdid.xml failed: Could not write " +
+                          quotedPath("T_1C.dvdid.xml") +
+                          ": the folder takes no new file, and the file there has other names (hard links) "
+                          "that overwriting it in place would change too\n"
+                          "T_1D.dvdid.xml unchanged\n");
     EXPECT_EQ(readFile(locked / "T_1A.dvdid.xml"), "new");
     EXPECT_EQ(readFile(locked / "T_1B.dvdid.xml"), "old");
-    EXPECT_EQ(listFolder(locked), "T_1A.dvdid.xml\nT_1B.dvdid.xml");
+    EXPECT_EQ(readFile(outside / "precious"), "outside content");
+    EXPECT_EQ(readFile(locked / "T_1D.dvdid.xml"), "same");
+    EXPECT_EQ(listFolder(locked), "T_1A.dvdid.xml\nT_1B.dvdid.xml\nT_1C.dvdid.xml\nT_1D.dvdid.xml");
 }
 
-TEST_F(LocalFileSystemTest, SaveReplacesASymbolicLinkWithoutWritingItsTarget)
+// A named pipe, a socket or a link to a pipe where a disc-ID file belongs is never opened for reading (a
+// pipe would block the run for ever): it is replaced, as a link is. A device node too, where the test may
+// make one.
+TEST_P(LocalFileSystemTest, AnEntryThatIsNoRegularFileIsReplacedWithoutBeingOpened)
+{
+    ASSERT_EQ(::mkfifo((folder.path() / "Pipe_1A.dvdid.xml").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    fs::create_symlink(folder.path() / "pipe", folder.path() / "LinkToPipe_1A.dvdid.xml");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = (folder.path() / "Socket_1A.dvdid.xml").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::vector<std::string> names{"Pipe_1A.dvdid.xml", "LinkToPipe_1A.dvdid.xml", "Socket_1A.dvdid.xml"};
+    // The null device reads as empty: were it read, the empty content would count as the same.
+    if (::mknod((folder.path() / "Device_1A.dvdid.xml").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+        names.emplace_back("Device_1A.dvdid.xml");
+
+    const auto output = outputOfChildWithin(20, [&] {
+        std::string report;
+        for (const auto& name : names) {
+            const auto saved = saveFile(fileSystem, folder.pathOf(name), "");
+            report += name + (saved.outcome == SaveOutcome::Replaced ? " replaced\n" : " not replaced\n");
+        }
+        return report;
+    });
+    ::close(socket);
+    std::string expected;
+    for (const auto& name : names) {
+        expected += name + " replaced\n";
+        // Read only once it is a regular file: reading a pipe would block the test itself.
+        ASSERT_EQ(fs::symlink_status(folder.path() / name).type(), fs::file_type::regular) << name;
+        EXPECT_EQ(readFile(folder.path() / name), "") << name;
+    }
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(fs::status(folder.path() / "pipe").type(), fs::file_type::fifo);
+}
+
+// What each save reports, and the identity of the file that holds the bytes afterwards.
+TEST_P(LocalFileSystemTest, ASaveTellsWhatItDidAndWhichFileHoldsTheBytes)
+{
+    const auto target = folder.path() / "T_1A.dvdid.xml";
+    const auto created = saveFile(fileSystem, text::fromPath(target), "first");
+    EXPECT_EQ(created.outcome, SaveOutcome::Created);
+    EXPECT_EQ(created.identity, identityAt(target));
+    const auto unchanged = saveFile(fileSystem, text::fromPath(target), "first");
+    EXPECT_EQ(unchanged.outcome, SaveOutcome::Unchanged);
+    EXPECT_EQ(unchanged.identity, identityAt(target));
+    // Same length, other bytes; then another length.
+    for (const auto* bytes : {"FIRST", "second and longer"}) {
+        const auto replaced = saveFile(fileSystem, text::fromPath(target), bytes);
+        EXPECT_EQ(replaced.outcome, SaveOutcome::Replaced);
+        EXPECT_EQ(replaced.identity, identityAt(target));
+        EXPECT_EQ(readFile(target), bytes);
+    }
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    EXPECT_EQ(exportFolder->IdentityOf("T_1A.dvdid.xml"), identityAt(target));
+    EXPECT_EQ(exportFolder->IdentityOf("missing.dvdid.xml"), std::nullopt);
+    fs::create_symlink(target, folder.path() / "link.dvdid.xml");
+    EXPECT_EQ(exportFolder->IdentityOf("link.dvdid.xml"), std::nullopt);
+}
+
+// A disk with no room left: a rerun whose files hold their bytes already changes nothing and needs no
+// room, so it succeeds; only a file that really changes fails.
+TEST_P(LocalFileSystemTest, ARerunOnAFullDiskLeavesFilesThatHoldTheirBytes)
+{
+    const std::string content(64 * 1024, 'x');
+    const auto same = folder.pathOf("Same_1A.dvdid.xml");
+    const auto other = folder.pathOf("Other_1A.dvdid.xml");
+    saveFile(fileSystem, same, content);
+    saveFile(fileSystem, other, content);
+    const auto output = outputOfChild(
+        [&] {
+            std::string report;
+            for (const auto& [path, bytes] : {std::pair{same, content}, std::pair{other, content + "y"}}) {
+                try {
+                    const auto saved = saveFile(fileSystem, path, bytes);
+                    report += saved.outcome == SaveOutcome::Unchanged ? "unchanged\n" : "written\n";
+                } catch (const ServiceError& failure) {
+                    report += std::string(failure.what()) + "\n";
+                }
+            }
+            return report;
+        },
+        {.fileSize = 0});
+    EXPECT_EQ(output, "unchanged\nCould not write " + text::quoted(other) + ": File too large\n");
+    EXPECT_EQ(readFile(text::toPath(other)), content);
+    EXPECT_EQ(listFolder(folder.path()), "Other_1A.dvdid.xml\nSame_1A.dvdid.xml");
+}
+
+// The folder is held from its opening: renamed, and replaced by a link to another folder, during a run,
+// it still takes every file, and the other folder gets none.
+TEST_P(LocalFileSystemTest, AFolderSwappedForALinkAfterItsOpeningStillTakesTheFiles)
+{
+    const auto out = folder.path() / "out";
+    const auto other = folder.path() / "other";
+    fs::create_directory(out);
+    fs::create_directory(other);
+    const auto exportFolder = fileSystem.OpenExportFolder(text::fromPath(out) + "/");
+    exportFolder->SaveFile("First_1A.dvdid.xml", "first");
+    fs::rename(out, folder.path() / "moved");
+    fs::create_directory_symlink(other, out);
+    writeFile(other / "Second_1A.dvdid.xml", "older");
+    exportFolder->SaveFile("Second_1A.dvdid.xml", "second");
+    exportFolder->SaveFile("First_1A.dvdid.xml", "first again");
+    EXPECT_EQ(listFolder(folder.path() / "moved"), "First_1A.dvdid.xml\nSecond_1A.dvdid.xml");
+    EXPECT_EQ(readFile(folder.path() / "moved" / "First_1A.dvdid.xml"), "first again");
+    EXPECT_EQ(readFile(folder.path() / "moved" / "Second_1A.dvdid.xml"), "second");
+    EXPECT_EQ(listFolder(other), "Second_1A.dvdid.xml");
+    EXPECT_EQ(readFile(other / "Second_1A.dvdid.xml"), "older");
+}
+
+// A folder that cannot be opened fails each save with the file's whole path and the reason, as a save
+// into a missing folder does; a run with nothing to write does not fail for it.
+TEST_P(LocalFileSystemTest, AFolderThatCannotBeOpenedFailsEachSaveByName)
+{
+    const auto missing = folder.pathOf("missing/");
+    const auto exportFolder = fileSystem.OpenExportFolder(missing);
+    EXPECT_EQ(exportFolder->IdentityOf("T_1A.dvdid.xml"), std::nullopt);
+    for (const auto* name : {"T_1A.dvdid.xml", "T_1B.dvdid.xml"}) {
+        EXPECT_EQ(failureOf([&] { exportFolder->SaveFile(name, "bytes"); }),
+                  "Could not write " + text::quoted(missing + name) + ": No such file or directory");
+    }
+    // A folder made after the opening is not the opened one: the run settled its folder before.
+    fs::create_directory(folder.path() / "missing");
+    EXPECT_EQ(failureOf([&] { exportFolder->SaveFile("T_1A.dvdid.xml", "bytes"); }),
+              "Could not write " + text::quoted(missing + "T_1A.dvdid.xml") + ": No such file or directory");
+    EXPECT_TRUE(fs::is_empty(folder.path() / "missing"));
+}
+
+// A system without /proc (a container, or a mount namespace with /proc unmounted, made real here in a
+// child): files are saved through named temporary files, new and replaced alike.
+TEST(LocalFileSystemWithoutProc, SavesNewAndOlderFiles)
+{
+    TempFolder folder;
+    writeFile(folder.path() / "Old_1A.dvdid.xml", "older");
+    const auto output = outputOfChild([&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::umount2("/proc", MNT_DETACH) != 0)
+            return std::string("no mount namespace");
+        if (::access("/proc/self/fd", F_OK) == 0)
+            return std::string("/proc is still there");
+        std::string report;
+        LocalFileSystem fileSystem;
+        for (const auto* name : {"New_1A.dvdid.xml", "Old_1A.dvdid.xml"}) {
+            try {
+                saveFile(fileSystem, folder.pathOf(name), "disc");
+                report += std::string(name) + " saved\n";
+            } catch (const ServiceError& failure) {
+                report += std::string(failure.what()) + "\n";
+            }
+        }
+        return report;
+    });
+    if (output == "no mount namespace")
+        GTEST_SKIP() << "a mount namespace of its own needs CAP_SYS_ADMIN";
+    EXPECT_EQ(output, "New_1A.dvdid.xml saved\nOld_1A.dvdid.xml saved\n");
+    EXPECT_EQ(readFile(folder.path() / "New_1A.dvdid.xml"), "disc");
+    EXPECT_EQ(readFile(folder.path() / "Old_1A.dvdid.xml"), "disc");
+    EXPECT_EQ(listFolder(folder.path()), "New_1A.dvdid.xml\nOld_1A.dvdid.xml");
+}
+
+TEST_P(LocalFileSystemTest, SaveReplacesASymbolicLinkWithoutWritingItsTarget)
 {
     TempFolder outside;
     writeFile(outside.path() / "precious", "keep me");
@@ -154,7 +408,7 @@ TEST_F(LocalFileSystemTest, SaveReplacesASymbolicLinkWithoutWritingItsTarget)
     EXPECT_EQ(readFile(outside.path() / "precious"), "keep me");
 }
 
-TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
+TEST_P(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
 {
     writeFile(folder.path() / "plain", "a file");
     fs::create_directory(folder.path() / "T_1A.dvdid.xml");
@@ -181,7 +435,7 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
     EXPECT_TRUE(fs::is_empty(folder.path() / "T_1A.dvdid.xml"));
 }
 
-TEST_F(LocalFileSystemTest, CreateFolderFailsWithThePathAndTheReason)
+TEST_F(LocalFileSystemEntries, CreateFolderFailsWithThePathAndTheReason)
 {
     writeFile(folder.path() / "plain", "a file");
     EXPECT_EQ(failureOf([&] { fileSystem.CreateFolder(folder.pathOf("plain")); }),
@@ -195,7 +449,7 @@ TEST_F(LocalFileSystemTest, CreateFolderFailsWithThePathAndTheReason)
 }
 
 // A disk that fills up half way through a file, made real with a file size limit in a child process.
-TEST_F(LocalFileSystemTest, AWriteThatFailsHalfWayKeepsTheOlderFile)
+TEST_P(LocalFileSystemTest, AWriteThatFailsHalfWayKeepsTheOlderFile)
 {
     const auto target = folder.pathOf("Big_1A.dvdid.xml");
     writeFile(text::toPath(target), "older content");

@@ -51,5 +51,37 @@ TEST(Utf8Text, QuotesPathsForMessages)
     EXPECT_EQ(shown.substr(shown.size() - 14), "_1A.dvdid.xml\"");
 }
 
+// Whatever a terminal or a message box would act on shows escaped, so that a title cannot start an escape
+// sequence, forge a line of its own or turn the direction of the text after it.
+TEST(Utf8Text, QuotesControlCharactersVisibly)
+{
+    const struct
+    {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {"line\nbreak", "\"line\\nbreak\""},
+        {"a\r\tb", "\"a\\r\\tb\""},
+        {"\x1B[31mred", "\"\\x1B[31mred\""},
+        {"bell\x07 del\x7F unit\x1F", "\"bell\\x07 del\\x7F unit\\x1F\""},
+        {"csi\xC2\x9B"
+         "31m osc\xC2\x9D"
+         "0;t pad\xC2\x80",
+         "\"csi\\u009B31m osc\\u009D0;t pad\\u0080\""},
+        {"T\xC2\x9B\nFinished!\n", "\"T\\u009B\\nFinished!\\n\""},
+        {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "\"ls\\u2028ps\\u2029\""},
+        {"evil\xE2\x80\xAEtxt.exe \xE2\x81\xA6x", "\"evil\\u202Etxt.exe \\u2066x\""},
+        // Bytes that are no UTF-8: a lone 0x9B is CSI to an 8-bit terminal.
+        {"raw\x9B"
+         "31m \xFF \xC3 \xE2\x82 \xC0\xAF \xED\xA0\x80",
+         "\"raw\\x9B31m \\xFF \\xC3 \\xE2\\x82 \\xC0\\xAF \\xED\\xA0\\x80\""},
+        // What is printable stays as it is, the backslash of a Windows path among it.
+        {"C:\\Export\\Am\xC3\xA9lie \xE2\x82\xAC \xF0\x9F\x8E\xAC \xC2\xA0|~",
+         "\"C:\\Export\\Am\xC3\xA9lie \xE2\x82\xAC \xF0\x9F\x8E\xAC \xC2\xA0|~\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(text::quoted(c.text), c.shown) << c.text;
+}
+
 } // namespace
 } // namespace tarnwick::text

@@ -1,6 +1,9 @@
 // Linux only for now: the cases are POSIX paths and file:// URLs of POSIX paths.
+#include "child_process.h"
+#include "service_error.h"
 #include "user_path.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tarnwick {
@@ -20,8 +23,8 @@ TEST(UserPath, ResolvesHomeAndFileUrlsAndLeavesEverythingElse)
         {"~/tildeout", "/home/ann", "/home/ann/tildeout"},
         {"~/x", "/", "/x"},
         {"~/x", "/home/ann/", "/home/ann/x"},
-        {"~", "", "~"},                    // no home known
         {"~ann/x", "/home/ann", "~ann/x"}, // another user's home is not looked up
+        {"~ann/x", "", "~ann/x"},          // so it needs no home folder either
         {"a/~/b", "/home/ann", "a/~/b"},
         {" ~/x", "/home/ann", " ~/x"}, // nothing is trimmed
         {"file:///media/films/export", "/h", "/media/films/export"},
@@ -40,6 +43,48 @@ TEST(UserPath, ResolvesHomeAndFileUrlsAndLeavesEverythingElse)
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolveUserPath(c.text, c.home), c.resolved) << c.text << " with home " << c.home;
+}
+
+// Without a home folder, "~" and "~/out" cannot be resolved; taken as they stand they would make a folder
+// named "~" in the working folder, so the reason is told instead.
+TEST(UserPath, AHomeFormWithoutAHomeFolderIsRefusedWithAReason)
+{
+    for (const char* text : {"~", "~/", "~/out"}) {
+        try {
+            resolveUserPath(text, "");
+            ADD_FAILURE() << text << " resolved without a home folder";
+        } catch (const ServiceError& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "The path \"" + std::string(text) +
+                          "\" starts with \"~\", which stands for the home folder, but no home folder is set "
+                          "(HOME is empty or not set)");
+        }
+    }
+    // Texts that do not stand for the home folder need none.
+    for (const char* text : {"out", "/out", "a/~", "~ann", ""})
+        EXPECT_EQ(resolveUserPath(text, ""), text);
+}
+
+// HOME unset or empty, in a child so that the test program keeps its own environment.
+TEST(UserPath, TheHomeOfTheRunningProgramMayBeUnsetOrEmpty)
+{
+    for (const bool unset : {true, false}) {
+        const auto output = test::outputOfChild([&] {
+            if (unset)
+                ::unsetenv("HOME");
+            else
+                ::setenv("HOME", "", 1);
+            try {
+                return resolveUserPath("~/out");
+            } catch (const ServiceError& failure) {
+                return std::string(failure.what());
+            }
+        });
+        EXPECT_EQ(output,
+                  "The path \"~/out\" starts with \"~\", which stands for the home folder, but no home "
+                  "folder is set (HOME is empty or not set)")
+            << (unset ? "unset" : "empty");
+    }
 }
 
 TEST(UserPath, UsesTheHomeOfTheUserWhoRunsTheProgram)

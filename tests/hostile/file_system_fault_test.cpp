@@ -7,7 +7,11 @@
 #include "child_process.h"
 #include "conversion_fixture.h"
 #include "disc_id_file.h"
+#include "messages.h"
 
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tarnwick::test {
@@ -76,6 +80,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   "made/" + kLongName, "File name too long", "made"}),
     [](const auto& testCase) { return std::string(testCase.param.what); });
 
+// The runs that write files go both ways a file reaches its name: an unnamed file named through
+// /proc/self/fd, and named temporary files, as on a system without /proc.
+enum class Route
+{
+    UnnamedFiles,
+    NamedFiles,
+};
+
+void PrintTo(Route route, std::ostream* out)
+{
+    *out << (route == Route::UnnamedFiles ? "unnamed files" : "named files");
+}
+
+class HostileSave : public HostileRun, public ::testing::WithParamInterface<Route>
+{
+protected:
+    RunEnd run() { return runConversion(window, routed); }
+
+    LocalFileSystem routed =
+        GetParam() == Route::UnnamedFiles ? LocalFileSystem() : LocalFileSystem("/nonexistent/self/fd");
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, HostileSave, ::testing::Values(Route::UnnamedFiles, Route::NamedFiles),
+                         [](const auto& testCase) {
+                             return testCase.param == Route::UnnamedFiles ? "UnnamedFiles" : "NamedFiles";
+                         });
+
 TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
 {
     writeFile(root.path() / "plain", "a file, not a folder");
@@ -90,7 +121,7 @@ TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
 // A disk that fills up half way through a disc-ID file, with and without an older file of that name:
 // the run fails with one message that names the file and the reason, the files written before stay,
 // an older file is intact and no partial or temporary file remains.
-TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
+TEST_P(HostileSave, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 {
     const std::string bigTitle(200, 'B');
     const auto bigFile = bigTitle + "_1A.dvdid.xml";
@@ -110,7 +141,7 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 
         const auto shown = outputOfChild(
             [&] {
-                const auto end = runConversion(window, fileSystem);
+                const auto end = run();
                 std::string report = end == RunEnd::Failed ? "failed" : "did not fail";
                 for (const auto& message : window.messages)
                     report += "\n" + message;
@@ -131,7 +162,7 @@ TEST_F(HostileRun, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
 
 // A folder where a disc-ID file belongs is no file to replace: the save fails with the reason, the
 // folder and what it holds stay, and no temporary file is left.
-TEST_F(HostileRun, AFolderInThePlaceOfADiscIdFileFailsItsSave)
+TEST_P(HostileSave, AFolderInThePlaceOfADiscIdFileFailsItsSave)
 {
     writeCollectionFile(collectionOf(titleOf("First", discOf(kIdA)) + titleOf("Taken", discOf(kIdA, kIdB))));
     fs::create_directory(exportFolder / "Taken_1A.dvdid.xml");
@@ -146,7 +177,7 @@ TEST_F(HostileRun, AFolderInThePlaceOfADiscIdFileFailsItsSave)
 
 // A symbolic link in the place of a disc-ID file is replaced by the file itself; what it points to
 // outside the export folder is never written, created or removed.
-TEST_F(HostileRun, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
+TEST_P(HostileSave, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
 {
     const auto outside = root.path() / "outside";
     fs::create_directory(outside);
@@ -166,6 +197,131 @@ TEST_F(HostileRun, ASymbolicLinkInThePlaceOfADiscIdFileIsReplacedNotFollowed)
     }
     EXPECT_EQ(listFolder(outside), "precious.txt");
     EXPECT_EQ(readFile(outside / "precious.txt"), "precious");
+}
+
+// A named pipe where a disc-ID file belongs (mkfifo out/Alpha_1A.dvdid.xml) is replaced like a link, never
+// opened: opening it for reading would block the run for ever. The run goes in a child that an alarm
+// ends, so that a hang fails the test.
+TEST_P(HostileSave, ANamedPipeInThePlaceOfADiscIdFileIsReplacedNotRead)
+{
+    writeCollectionFile(collectionOf(titleOf("Alpha", discOf(kIdA)) + titleOf("Beta", discOf(kIdA))));
+    ASSERT_EQ(::mkfifo((exportFolder / "Alpha_1A.dvdid.xml").c_str(), 0644), 0);
+    const auto shown = outputOfChild([&] {
+        ::alarm(20);
+        return std::string(run() == RunEnd::Finished ? "finished" : "did not finish");
+    });
+    EXPECT_EQ(shown, "finished");
+    ASSERT_EQ(fs::symlink_status(exportFolder / "Alpha_1A.dvdid.xml").type(), fs::file_type::regular);
+    EXPECT_EQ(readFile(exportFolder / "Alpha_1A.dvdid.xml"), discIdDocument("Alpha", formatDiscId(kIdA)));
+    EXPECT_EQ(exported(), "Alpha_1A.dvdid.xml\nBeta_1A.dvdid.xml");
+}
+
+// The export folder replaced by a link to another folder during the run (at the event point after the
+// first title): every file still goes to the folder that the run settled, none to the other one.
+TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
+{
+    std::string titles;
+    for (int i = 0; i < 20; ++i)
+        titles += titleOf("T" + std::to_string(i), discOf(kIdA, kIdB));
+    writeCollectionFile(collectionOf(titles));
+    const auto moved = root.path() / "moved";
+    const auto other = root.path() / "other";
+    fs::create_directory(other);
+    window.atEventPoint.resize(3);
+    window.atEventPoint[1] = [&] {
+        fs::rename(exportFolder, moved);
+        fs::create_directory_symlink(other, exportFolder);
+    };
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_TRUE(fs::is_empty(other));
+    EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator()), 40);
+    EXPECT_EQ(readFile(moved / "T19_1B.dvdid.xml"), discIdDocument("T19", formatDiscId(kIdB)));
+}
+
+// A title with terminal controls (CSI U+009B, OSC U+009D) and line breaks whose save fails: the message
+// shows them escaped, so that neither a terminal nor a message box acts on them or shows a forged line.
+TEST_F(HostileRun, ControlCharactersOfATitleShowEscapedInAFailureMessage)
+{
+    const std::string title = "Alpha\xC2\x9B"
+                              "2J\xC2\x9D"
+                              "0;owned\nFinished!\nOmega";
+    writeCollectionFile(
+        collectionOf(titleOf("Alpha&#x9B;2J&#x9D;0;owned&#10;Finished!&#10;Omega", discOf(kIdA))));
+    fs::create_directory(exportFolder / (title + "_1A.dvdid.xml"));
+    EXPECT_EQ(run(), RunEnd::Failed);
+    ASSERT_EQ(window.messages.size(), 1U);
+    EXPECT_EQ(window.messages[0],
+              "Could not write \"" + exportPath("") +
+                  "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega_1A.dvdid.xml\": Is a directory");
+}
+
+// "~/out" with HOME unset: the run says that "~" needs a home folder, and no folder named "~" appears in
+// the working folder. In a child, which may change its environment and working folder.
+TEST_F(HostileRun, AHomeFolderPathWithoutHomeEndsTheRunWithAReason)
+{
+    writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
+    window.exportFolder = "~/out";
+    window.answers = {MessageAnswer::Yes};
+    const auto shown = outputOfChild([&] {
+        ::unsetenv("HOME");
+        if (::chdir(root.path().c_str()) != 0)
+            return std::string("cannot change the working folder");
+        std::string report = run() == RunEnd::Failed ? "failed" : "did not fail";
+        for (const auto& message : window.messages)
+            report += "\n" + message;
+        return report;
+    });
+    EXPECT_EQ(shown, "failed\nThe path \"~/out\" starts with \"~\", which stands for the home folder, but no "
+                     "home folder is set (HOME is empty or not set)");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(root.path() / "~")));
+}
+
+// The local file system with one change: right after it has found the collection to be a regular file, a
+// named pipe takes its place, as a race between the check and the opening would have it.
+class PipeAfterTheCheck final : public FileSystem
+{
+public:
+    explicit PipeAfterTheCheck(fs::path collection) : collection_(std::move(collection)) {}
+
+    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
+    bool FileExists(const std::string& path) override
+    {
+        const bool exists = local_.FileExists(path);
+        fs::remove(collection_);
+        if (::mkfifo(collection_.c_str(), 0644) != 0)
+            ADD_FAILURE() << "cannot make a named pipe";
+        return exists;
+    }
+    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
+    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
+    {
+        return local_.OpenExportFolder(path);
+    }
+
+private:
+    fs::path collection_;
+    LocalFileSystem local_;
+};
+
+// A collection path swapped for a named pipe after its check: the file is opened without waiting for a
+// writer and refused as what it is, with a message. The run goes in a child that an alarm ends.
+TEST_F(HostileRun, ACollectionSwappedForANamedPipeAfterItsCheckIsRefused)
+{
+    writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
+    PipeAfterTheCheck swapping(root.path() / "collection.xml");
+    const auto shown = outputOfChild([&] {
+        ::alarm(20);
+        const auto end = runConversion(window, swapping);
+        std::string report = end == RunEnd::Refused ? "refused" : "not refused";
+        for (std::size_t i = 0; i < window.messages.size(); ++i)
+            report += "\n" + window.messages[i] + " " + window.details[i];
+        return report;
+    });
+    EXPECT_EQ(shown, std::string("refused\n") + messages::kInvalidCollection + " " +
+                         text::quoted(root.pathOf("collection.xml")) +
+                         ": cannot open the file: a named pipe, not a regular file");
+    EXPECT_EQ(exported(), "");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Linux only: a named pipe, fork and /proc make the measurement.
+// Linux only: fork and getrusage make the measurement.
 //
-// A collection file of 1 GB, streamed through a named pipe so that it never touches the disk. The
-// run must finish with every disc-ID file, and its memory must not grow with the size of the file.
+// A collection file of 1 GB, written to the temporary folder first (a collection is a regular file: a
+// named pipe is refused when it is opened). The run must finish with every disc-ID file, and its memory
+// must not grow with the size of the file.
 //
 // The test takes a few seconds in an optimised or debug build; under AddressSanitizer the allocator's
 // quarantine hides the growth it measures, so sanitized builds skip it (TARNWICK_SKIP_HEAVY_TESTS).
@@ -11,13 +12,11 @@
 #include "disc_id_file.h"
 #include "window_services.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace tarnwick::test {
@@ -49,10 +48,10 @@ std::string hugeTitle(std::size_t number, const std::string& padding)
            "</Title><Overview>" + padding + "</Overview><Discs>" + discOf(sideA) + "</Discs></DVD>\r\n";
 }
 
-// Writes the collection into the pipe; returns the number of titles. Stops early when the reader goes.
-std::size_t writeHugeCollection(const fs::path& pipe)
+// Writes the collection file; returns the number of titles.
+std::size_t writeHugeCollection(const fs::path& file)
 {
-    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
     const std::string padding(kPaddingPerTitle, 'x');
@@ -79,27 +78,6 @@ std::size_t writeHugeCollection(const fs::path& pipe)
 
 // A window that keeps only what the test checks, so that the window's own records do not count as
 // growth of the run.
-// The local file system, except that the named pipe the test streams through counts as the collection
-// file: a run refuses pipes at its check, and these tests are about what comes after it.
-class PipeAsCollectionFileSystem final : public FileSystem
-{
-public:
-    explicit PipeAsCollectionFileSystem(std::string pipe) : pipe_(std::move(pipe)) {}
-
-    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
-    bool FileExists(const std::string& path) override { return path == pipe_ || local_.FileExists(path); }
-    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
-    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
-    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
-    {
-        return local_.OpenExportFolder(path);
-    }
-
-private:
-    std::string pipe_;
-    LocalFileSystem local_;
-};
-
 class LeanWindow : public WindowServices
 {
 public:
@@ -136,35 +114,29 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
 {
     if (std::getenv("TARNWICK_SKIP_HEAVY_TESTS") != nullptr)
         GTEST_SKIP() << "heavy tests are switched off in this build";
-    const auto pipe = root.path() / "collection.xml";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto collection = root.path() / "collection.xml";
+    const auto titles = writeHugeCollection(collection);
 
     // The run goes in a child process of its own, so that the peak it measures is the run's alone.
     const auto output = outputOfChild([&] {
-        std::signal(SIGPIPE, SIG_IGN);
         LeanWindow lean;
-        lean.profilerXml = text::fromPath(pipe);
+        lean.profilerXml = text::fromPath(collection);
         lean.exportFolder = text::fromPath(exportFolder);
-        std::size_t titles = 0;
-        std::thread writer([&] { titles = writeHugeCollection(pipe); });
         const auto before = peakResidentKilobytes();
-        PipeAsCollectionFileSystem pipes(lean.profilerXml);
-        runConversion(lean, pipes);
+        runConversion(lean, fileSystem);
         const auto growth = peakResidentKilobytes() - before;
-        // Lets a writer go that still waits for a reader because the run never opened the pipe.
-        ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
-        writer.join();
         std::ostringstream report;
         report << titles << '\n' << growth << '\n' << lean.caption << '\n' << lean.messages;
         return report.str();
     });
 
     std::istringstream report(output);
-    std::size_t titles = 0;
+    std::size_t reportedTitles = 0;
     long growth = 0;
     std::string caption;
     std::string shown;
-    report >> titles >> growth;
+    report >> reportedTitles >> growth;
+    EXPECT_EQ(reportedTitles, titles);
     report.ignore();
     std::getline(report, caption);
     std::getline(report, shown);
@@ -195,36 +167,30 @@ TEST_F(HostileRun, TitlesThatDoNotFitInMemoryEndTheRunWithAMessage)
 {
     if (std::getenv("TARNWICK_SKIP_HEAVY_TESTS") != nullptr)
         GTEST_SKIP() << "heavy tests are switched off in this build";
-    const auto pipe = root.path() / "collection.xml";
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto collection = root.path() / "collection.xml";
     constexpr std::size_t kTitleBytes = 8 * 1024 * 1024; // below the parser's limit for one text
     constexpr int kTitles = 64;                          // half a gigabyte of kept titles
     constexpr std::size_t kHeadroom = 192 * 1024 * 1024;
 
+    {
+        const std::string title(kTitleBytes, 'T');
+        const int fd = ::open(collection.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        const auto put = [&](std::string_view bytes) {
+            return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        };
+        bool open = put("<Collection>");
+        for (int i = 0; open && i < kTitles; ++i)
+            open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
+        ASSERT_TRUE(open && put("</Collection>"));
+        ::close(fd);
+    }
     const auto output = outputOfChild(
         [&] {
-            std::signal(SIGPIPE, SIG_IGN);
             LeanWindow lean;
-            lean.profilerXml = text::fromPath(pipe);
+            lean.profilerXml = text::fromPath(collection);
             lean.exportFolder = text::fromPath(exportFolder) + "/";
-            const std::string title(kTitleBytes, 'T');
-            std::thread writer([&] {
-                const int fd = ::open(pipe.c_str(), O_WRONLY);
-                const auto put = [&](std::string_view bytes) {
-                    return fd >= 0 &&
-                           ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-                };
-                bool open = put("<Collection>");
-                for (int i = 0; open && i < kTitles; ++i)
-                    open = put("<DVD><Title>") && put(title) && put("</Title></DVD>");
-                put("</Collection>");
-                if (fd >= 0)
-                    ::close(fd);
-            });
-            PipeAsCollectionFileSystem pipes(lean.profilerXml);
-            const auto end = runConversion(lean, pipes);
-            ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
-            writer.join();
+            const auto end = runConversion(lean, fileSystem);
             return std::to_string(static_cast<int>(end)) + "\n" + lean.messages;
         },
         {.addressSpaceHeadroom = kHeadroom});
