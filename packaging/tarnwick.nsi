@@ -116,8 +116,10 @@ Section "Uninstall"
     Delete "$INSTDIR\notices\*.txt"
     RMDir "$INSTDIR\notices"
     Delete "$INSTDIR\Uninstall.exe"
-    ; Only when empty: whatever the user put there stays.
+    ; Only when empty: whatever the user put there stays. So does the user's programs folder that the
+    ; install may have created, unless nothing else is in it.
     RMDir "$INSTDIR"
+    RMDir "$LOCALAPPDATA\Programs"
     Delete "$SMPROGRAMS\Tarnwick.lnk"
     DeleteRegKey HKCU "${UNINSTALL_KEY}"
 

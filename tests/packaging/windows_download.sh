@@ -4,7 +4,7 @@
 # nothing for developers (README.md). The installer carries version information 0.2.0.4 too.
 #   windows_download.sh ZIP INSTALLER
 set -euo pipefail
-zip=$1 installer=$2
+zip=$(realpath "$1") installer=$(realpath "$2")
 objdump=x86_64-w64-mingw32-objdump
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

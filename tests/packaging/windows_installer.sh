@@ -8,8 +8,9 @@
 #      the Linux converter writes, and stores both paths; the installed tarnwick-convert.exe does the
 #      same from the command line;
 #   3. "Uninstall.exe /S" leaves nothing of the program, files or registry, but the remembered paths;
-#   4. over an older build (the same installer one revision lower) the installer upgrades in place:
-#      one entry, the new version, the paths kept; "Uninstall.exe /S /RemoveSettings" removes them too.
+#   4. over an older build (the same installer one revision lower) installed with "/D=" into a folder
+#      of its own, the installer upgrades in place: that folder, one entry, the new version, the paths
+#      kept; "Uninstall.exe /S /RemoveSettings" removes them too.
 #   windows_installer.sh WINE WINESERVER INSTALLER OLDER_INSTALLER LINUX_CONVERT SAMPLES_DIR WORK_DIR
 set -euo pipefail
 wine=$1 wineserver=$2 installer=$3 older=$4 linux=$5 samples=$6 work=$7
@@ -22,18 +23,18 @@ for file in "$installer" "$older"; do [[ -f $file ]] || fail "$file is missing: 
 rm -rf "$work"
 mkdir -p "$work/files"
 export WINEPREFIX=$work/prefix
-pid=
 cleanup() {
-    [[ -z $pid ]] || kill "$pid" 2>/dev/null || true
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 "$wine" wineboot -i >/dev/null 2>&1
-"$wineserver" -w
 
+# Waits until every program of the prefix has ended (a hung one fails the test, not the ctest timeout).
+settle() { timeout 120 "$wineserver" -w || fail "a Windows program of the prefix did not end"; }
 # Runs a Windows program and waits until it and everything it started have ended.
-run() { "$wine" "$@"; "$wineserver" -w; }
+run() { "$wine" "$@"; settle; }
+settle
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick'
@@ -55,7 +56,8 @@ snapshot() {
 local_app_data=$("$wine" cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')
 install_dir="$local_app_data\\Programs\\Tarnwick"
 install_folder=$(unix_path "$install_dir")
-start_menu=$(unix_path "$("$wine" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+start_menu_dir="$("$wine" cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs"
+start_menu=$(unix_path "$start_menu_dir")
 shortcut=$start_menu/Tarnwick.lnk
 [[ -n $install_folder && -n $start_menu ]] || fail "the user's folders are not known to Wine"
 snapshot "$work/before"
@@ -103,8 +105,8 @@ wait_for() { # waits until `condition` (a shell command) holds, for up to 90 sec
         sleep 0.1
     done
 }
-"$wine" start /wait "$(printf '%s' "$start_menu" | sed 's#/#\\#g; s#^#Z:#')\\Tarnwick.lnk" &
-pid=$!
+# Through the shell, as a click on the shortcut starts it; `start` returns at once.
+"$wine" start "$start_menu_dir\\Tarnwick.lnk"
 wait_for "the shortcut started no window named Tarnwick" '[[ -n $(tarnwick_windows) ]]'
 window=$(tarnwick_windows | head -n 1)
 xdotool windowfocus --sync "$window"
@@ -126,50 +128,58 @@ while tarnwick_windows | grep -qx "$box"; do
 done
 diff -r "$work/files/linux" "$work/files/window" >&2 || fail "the window's files differ from the Linux converter's"
 tries=0
-while kill -0 "$pid" 2>/dev/null && ((tries++ < 10)); do
+while tarnwick_windows | grep -qx "$window"; do
+    ((tries++ < 10)) || fail "the window did not close"
     xdotool windowfocus --sync "$window" 2>/dev/null && sleep 0.3 && xdotool key alt+F4 || true
     sleep 1.5
 done
-kill -0 "$pid" 2>/dev/null && fail "the window did not close"
-pid=
-"$wineserver" -w
+settle
 [[ $(value "$settings_key" ProfilerXML) == "$collection" ]] || fail "ProfilerXML is '$(value "$settings_key" ProfilerXML)'"
 [[ $(value "$settings_key" ExportFolder) == "$export_folder\\" ]] || fail "ExportFolder is '$(value "$settings_key" ExportFolder)'"
 
-"$wine" "$install_folder/tarnwick-convert.exe" "$collection" "$(windows_path "$work/files/console")" >"$work/out" 2>&1 ||
+"$wine" "$install_dir\\tarnwick-convert.exe" "$collection" "$(windows_path "$work/files/console")" >"$work/out" 2>&1 ||
     fail "the installed tarnwick-convert.exe failed: $(cat "$work/out")"
-"$wineserver" -w
+settle
 diff -r "$work/files/linux" "$work/files/console" >&2 || fail "tarnwick-convert.exe's files differ from the Linux converter's"
 echo "started through the shortcut: $(ls "$work/files/window" | wc -l) files as the Linux converter's, paths stored; tarnwick-convert.exe likewise"
 
 # 3. A silent uninstall: nothing left but the remembered paths.
-run "$install_folder/Uninstall.exe" /S
+run "$install_dir\\Uninstall.exe" /S
 [[ ! -e $install_folder ]] || fail "left in $install_folder: $(cd "$install_folder" && find . -mindepth 1 | tr '\n' ' ')"
 [[ ! -e $shortcut ]] || fail "the shortcut is left"
 ! key_exists "$uninstall_key" || fail "the uninstall entry is left"
 [[ $(value "$settings_key" ProfilerXML) == "$collection" ]] || fail "the remembered paths went with the uninstall"
 snapshot "$work/after"
 diff "$work/before.files" "$work/after.files" >&2 || fail "files of the program are left (above)"
-# The registry as before, but for the key of the remembered paths.
+# The registry as before, but for the key of the remembered paths (and the empty list of uninstall
+# entries that every Windows has, and a fresh Wine prefix lacks until something is installed).
 registry_change=$(diff "$work/before.registry" "$work/after.registry" | grep '^[<>]' |
-    grep -vE '^> (\[HKEY_CURRENT_USER\\Software\\Tarnwick(\\Tarnwick(\\Settings)?)?\]|"(ProfilerXML|ExportFolder)"=".*"|)$' || true)
+    grep -vE '^> (\[HKEY_CURRENT_USER\\Software\\Tarnwick(\\Tarnwick(\\Settings)?)?\]|"(ProfilerXML|ExportFolder)"=".*"|)$' |
+    grep -vxF '> [HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall]' || true)
 [[ -z $registry_change ]] || fail "the registry differs from before the install by more than the remembered paths: $registry_change"
 echo "uninstalled: no file, shortcut or registry entry left but $settings_key"
 
-# 4. An upgrade over the older build: in place, one entry, the new version, the paths kept.
-run "$older" /S
+# 4. An upgrade over the older build, which an administrator put into a folder of their choice: in
+#    place there, one entry, the new version, the paths kept.
+# No blank in it: Wine would quote the argument, and "/D=" takes no quotes.
+custom_dir="$local_app_data\\Tools\\Tarnwick"
+custom_folder=$(unix_path "$custom_dir")
+run "$older" /S "/D=$custom_dir"
 [[ $(value "$uninstall_key" DisplayVersion) == 0.02.0003 ]] || fail "the older build shows '$(value "$uninstall_key" DisplayVersion)'"
+[[ -f $custom_folder/Tarnwick.exe ]] || fail "/D= did not choose the folder: nothing in $custom_folder"
 run "$installer" /S
 [[ $(value "$uninstall_key" DisplayVersion) == 0.02.0004 ]] || fail "after the upgrade the entry shows '$(value "$uninstall_key" DisplayVersion)'"
+[[ $(value "$uninstall_key" InstallLocation) == "$custom_dir" ]] || fail "the upgrade moved to '$(value "$uninstall_key" InstallLocation)'"
+[[ ! -e $install_folder ]] || fail "the upgrade installed a second copy into $install_folder"
 [[ $("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | grep -ci tarnwick) == 1 ]] ||
     fail "more than one uninstall entry after the upgrade"
-found=$(cd "$install_folder" && find . -mindepth 1 | sed 's#^\./##' | sort | tr '\n' ' ')
+found=$(cd "$custom_folder" && find . -mindepth 1 | sed 's#^\./##' | sort | tr '\n' ' ')
 [[ $found == "$expected_files" ]] || fail "after the upgrade: '$found'"
-[[ $(strings -el "$install_folder/Uninstall.exe" | grep -c . ) -gt 0 ]] || fail "no uninstaller after the upgrade"
-version=$("$wine" "$install_folder/tarnwick-convert.exe" --version 2>&1 | tr -d '\r')
+version=$("$wine" "$custom_dir\\tarnwick-convert.exe" --version 2>&1 | tr -d '\r')
 [[ $version == "tarnwick-convert 0.02.0004" ]] || fail "the upgraded converter says '$version'"
 [[ $(value "$settings_key" ProfilerXML) == "$collection" ]] || fail "the upgrade lost the remembered paths"
-run "$install_folder/Uninstall.exe" /S /RemoveSettings
-[[ ! -e $install_folder ]] || fail "left after the second uninstall: $install_folder"
+run "$custom_dir\\Uninstall.exe" /S /RemoveSettings
+[[ ! -e $custom_folder ]] || fail "left after the second uninstall: $custom_folder"
 ! key_exists 'HKCU\Software\Tarnwick' || fail "/RemoveSettings kept the remembered paths"
-echo "upgraded from 0.02.0003 in place with the paths kept; /RemoveSettings removed them"
+! key_exists "$uninstall_key" || fail "the uninstall entry is left after the second uninstall"
+echo "upgraded from 0.02.0003 in place in a folder of its own with the paths kept; /RemoveSettings removed them"
