@@ -39,6 +39,9 @@ for program in Tarnwick.exe tarnwick-convert.exe; do
     # Stripped: no symbol table and no debugging sections.
     [[ $("$objdump" -h "$file" | grep -c ' \.debug_') == 0 ]] || fail "$program has debugging sections"
     "$objdump" -t "$file" | grep -q 'no symbols' || fail "$program has a symbol table"
+    # The manifest's assembly identity carries the version too.
+    grep -qaE '<assemblyIdentity type="win32" name="Tarnwick\.[A-Za-z]+" version="0\.2\.0\.4"' "$file" ||
+        fail "$program's manifest does not name version 0.2.0.4"
 done
 
 # Version information as UTF-16 strings: the programs' and the installer's.
