@@ -45,7 +45,7 @@ value() {
         sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
-# What the prefix holds outside the Wine's own temporary and cache folders, and what HKCU\Software
+# What drive C: holds outside Windows' own folder and the temporary folders, and what HKCU\Software
 # says, so that an uninstall can be compared with the state before the install.
 snapshot() {
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -ipath '*/temp' -prune -o -print | sort) >"$1.files"
