@@ -21,4 +21,9 @@ set(CMAKE_FIND_PACKAGE_PREFER_CONFIG ON)
 # One self-contained .exe: only Windows' own DLLs are needed beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Wine wherever this system keeps it (scripts/build-windows passes what it found).
+find_program(TARNWICK_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine /usr/libexec/wine
+    DOC "Wine, which runs what the build and the tests start")
+find_program(TARNWICK_WINESERVER NAMES wineserver wineserver64 PATHS /usr/lib/wine /usr/lib/x86_64-linux-gnu/wine
+    /usr/libexec/wine DOC "Wine's server, which the installer test waits for")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TARNWICK_WINE})

@@ -7,6 +7,7 @@
 #include "local_file_system.h"
 #include "stoppable_file_system.h"
 #include "terminal.h"
+#include "version.h"
 
 #include <exception>
 #include <iostream>

@@ -1,5 +1,7 @@
 #include "form_layout.h"
 
+#include "version.h"
+
 namespace tarnwick::frontend {
 
 std::string creditText()

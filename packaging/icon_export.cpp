@@ -1,6 +1,7 @@
-// Writes the program icon, kept as XPM text, as the .ico that the Windows version resource embeds and
-// as the PNGs of the hicolor icon theme, one per size: SIZE/apps/tarnwick.png under HICOLOR-FOLDER.
-//   tarnwick_icon_export ICON.xpm OUT.ico HICOLOR-FOLDER SIZE...
+// Writes the program icon, kept as XPM text, as the PNGs of the hicolor icon theme, one per size:
+// SIZE/apps/tarnwick.png under HICOLOR-FOLDER. (The Windows .ico comes from tarnwick_ico_from_xpm,
+// which needs no Qt.)
+//   tarnwick_icon_export ICON.xpm HICOLOR-FOLDER SIZE...
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,9 +38,9 @@ bool saveThemeIcon(const QImage& icon, const QString& hicolorFolder, int size)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication application(argc, argv); // image format plug-ins (.ico) need it
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: tarnwick_icon_export ICON.xpm OUT.ico HICOLOR-FOLDER SIZE...\n");
+    QCoreApplication application(argc, argv); // image format plug-ins need it
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: tarnwick_icon_export ICON.xpm HICOLOR-FOLDER SIZE...\n");
         return 2;
     }
     const QImage icon(QString::fromLocal8Bit(argv[1]), "XPM");
@@ -47,11 +48,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "tarnwick_icon_export: cannot read %s as XPM\n", argv[1]);
         return 1;
     }
-    // Opaque pixels only, so the formats store no transparency.
+    // Opaque pixels only, so the PNGs store no transparency.
     const auto opaque = icon.convertToFormat(QImage::Format_RGB32);
-    bool saved = save(opaque, QString::fromLocal8Bit(argv[2]), "ico");
-    const auto hicolorFolder = QString::fromLocal8Bit(argv[3]);
-    for (int i = 4; i < argc; ++i) {
+    bool saved = true;
+    const auto hicolorFolder = QString::fromLocal8Bit(argv[2]);
+    for (int i = 3; i < argc; ++i) {
         bool isNumber = false;
         const int size = QString::fromLocal8Bit(argv[i]).toInt(&isNumber);
         if (!isNumber || size <= 0) {

@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "dpi.h"
 #include "service_error.h"
 #include "system_message_box.h"
 #include "windows_text.h"
@@ -128,7 +129,7 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
         if (layout.kind == ControlKind::TextBox)
             SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
-    layOut(GetDpiForWindow(window_));
+    layOut(dpiOfWindow(window_));
     Form_Load();
 }
 
@@ -156,11 +157,8 @@ void frmMain::layOut(UINT dpi)
 {
     dpi_ = dpi;
     NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
     // Without a font of its own every control draws in the bold system font, and the labels wrap.
-    auto* font = SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi)
-                     ? CreateFontIndirectW(&metrics.lfMessageFont)
-                     : nullptr;
+    auto* font = nonClientMetricsAt(dpi, metrics) ? CreateFontIndirectW(&metrics.lfMessageFont) : nullptr;
     for (const auto& layout : frontend::kControls) {
         auto* control = this->control(layout.control);
         SetWindowPos(control, nullptr, scaled(layout.left, dpi), scaled(layout.top, dpi),

@@ -7,8 +7,7 @@ namespace tarnwick::window {
 
 // Turns the operating system's polite request to end the program (SIGTERM or SIGHUP on a logout or
 // from a service manager) into a Qt signal on the window thread, so that the window can close as if
-// the user had closed it and the paths are stored. On Windows a logout already arrives as a close of
-// the window, so there this object never fires.
+// the user had closed it and the paths are stored.
 class TerminationRequest : public QObject
 {
     Q_OBJECT

@@ -29,6 +29,17 @@ grep -qx 'Icon=tarnwick' "$desktop" || fail "the desktop entry does not name the
 appstreamcli validate --no-net --pedantic "$metainfo"
 grep -q '<release version="0.02.0004"' "$metainfo" || fail "the AppStream release is not 0.02.0004"
 
+# The licence: MIT (Debian calls it Expat), with the permission text of LICENSE word for word.
+copyright=$prefix/share/doc/tarnwick/copyright
+[[ -f $copyright ]] || fail "share/doc/tarnwick/copyright is not installed"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file does not name the MIT (Expat) licence"
+grep -qx 'Copyright: 2026 the Tarnwick developers' "$copyright" || fail "the copyright file names no copyright holder"
+! grep -qi 'all rights reserved' "$copyright" || fail "the copyright file still reserves all rights"
+licence_words() { tr -s ' \n.' ' ' | sed 's/^ //; s/ $//'; }
+permission=$(sed -n '/^Permission is hereby granted/,$p' "$(dirname "$0")/../../LICENSE" | licence_words)
+[[ $(sed -n '/^License: Expat$/,$p' "$copyright" | sed -n '/Permission is hereby granted/,$p' | licence_words) == "$permission" ]] ||
+    fail "the copyright file's licence text is not that of LICENSE"
+
 # A PNG's IHDR holds width and height as 32-bit big-endian numbers at byte 16.
 for size in 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/tarnwick.png
