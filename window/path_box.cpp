@@ -40,8 +40,6 @@ PathBox::PathBox(Accepts accepts, QWidget* parent) : QLineEdit(parent), accepts_
     });
     completer->setCompletionMode(QCompleter::PopupCompletion);
     setCompleter(completer);
-    // An entry that is only highlighted (arrow keys) must not replace the text.
-    disconnect(completer, qOverload<const QString&>(&QCompleter::highlighted), this, nullptr);
 
     // Qt's list is a popup window that grabs the keyboard and the pointer. Under X the grab ends
     // some time after the list has closed, and what a fast typist types in that time, and a click
@@ -99,6 +97,15 @@ void PathBox::keyPressEvent(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void PathBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // An entry that is only highlighted (arrow keys) must not replace the text; the box connects
+    // the completer anew each time it takes the focus.
+    if (auto* completer = this->completer())
+        disconnect(completer, qOverload<const QString&>(&QCompleter::highlighted), nullptr, nullptr);
 }
 
 void PathBox::focusOutEvent(QFocusEvent* event)
