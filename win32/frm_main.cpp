@@ -5,6 +5,9 @@
 #include "windows_text.h"
 
 #include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlwapi.h>
 
 namespace tarnwick::win32 {
 
@@ -103,6 +106,9 @@ SIZE roomForText(HWND control, ControlKind kind, UINT dpi)
 frmMain::frmMain(std::unique_ptr<frontend::PathStore> store) : FormBehaviour(std::move(store))
 {
     const auto instance = GetModuleHandleW(nullptr);
+    // The shell's path completion is a COM object of this thread.
+    const auto com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    comInitialized_ = SUCCEEDED(com);
     INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&commonControls);
     registerWindowClass(instance, windowProcedure);
@@ -127,6 +133,15 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store) : FormBehaviour(std
         if (layout.kind == ControlKind::TextBox)
             SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
+    // The shell completes paths as in Explorer's address bar: files and folders in the collection box,
+    // folders only in the export box. Entries are only offered (no text appended to what is typed),
+    // and Tab moves on as without them. The shell makes its list after every control, so each label
+    // still directly precedes its box in the window order that assistive technology reads.
+    constexpr DWORD kOfferOnly = SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF;
+    SHAutoComplete(control(Control::textProfilerXML), SHACF_FILESYSTEM | kOfferOnly);
+    SHAutoComplete(control(Control::textExportFolder), SHACF_FILESYS_DIRS | kOfferOnly);
+    // Files and folders dropped from Explorer; takeDrop decides which box takes what.
+    DragAcceptFiles(window_, TRUE);
     layOut(GetDpiForWindow(window_));
     Form_Load();
 }
@@ -137,6 +152,8 @@ frmMain::~frmMain()
         DestroyWindow(window_);
     if (font_ != nullptr)
         DeleteObject(font_);
+    if (comInitialized_)
+        CoUninitialize();
 }
 
 void frmMain::show(int showCommand)
@@ -274,10 +291,43 @@ MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
     return SystemMessageBox::show(window_, message);
 }
 
+void frmMain::takeDrop(HDROP drop)
+{
+    POINT where{};
+    const bool inClientArea = DragQueryPoint(drop, &where) != FALSE;
+    std::wstring path;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    }
+    DragFinish(drop);
+    // One file on the collection box or one folder on the export box; every other drop changes
+    // nothing.
+    if (!inClientArea || path.empty())
+        return;
+    auto* target = ChildWindowFromPointEx(window_, where, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    const auto attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if ((target == control(Control::textProfilerXML) && !folder) ||
+        (target == control(Control::textExportFolder) && folder)) {
+        SetWindowTextW(target, path.c_str());
+        SetFocus(target);
+    }
+}
+
 void frmMain::dispatch(MSG& message)
 {
+    // Escape in a box belongs to the box, where the shell's completion list closes on it; the dialog
+    // handling would take it for a cancel button that the window does not have.
+    const bool escape =
+        (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR) &&
+        message.wParam == VK_ESCAPE;
+    const bool inABox = message.hwnd == control(Control::textProfilerXML) ||
+                        message.hwnd == control(Control::textExportFolder);
     // Tab and Shift+Tab move between the boxes and the button as in a dialog.
-    if (window_ != nullptr && IsDialogMessageW(window_, &message))
+    if (window_ != nullptr && !(escape && inABox) && IsDialogMessageW(window_, &message))
         return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -367,6 +417,9 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         return 0;
     }
+    case WM_DROPFILES:
+        takeDrop(reinterpret_cast<HDROP>(wParam));
+        return 0;
     case WM_TIMER:
         if (wParam == kProgressRedrawTimer)
             drawProgressNow();

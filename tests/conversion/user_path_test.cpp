@@ -1,4 +1,3 @@
-// Linux only for now: the cases are POSIX paths and file:// URLs of POSIX paths.
 #include "user_path.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +14,41 @@ TEST(UserPath, ResolvesHomeAndFileUrlsAndLeavesEverythingElse)
         const char* resolved;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        {"~", "C:\\Users\\ann", "C:\\Users\\ann"},
+        {"~\\x", "C:\\Users\\ann", "C:\\Users\\ann\\x"},
+        {"~/x", "C:\\Users\\ann\\", "C:\\Users\\ann/x"},
+        {"file:///C:/Films/Export", "/h", "C:\\Films\\Export"},
+        {"file:///c:/My%20Films/Am%C3%A9lie", "/h", "c:\\My Films\\Amélie"},
+        {"file://localhost/C:/x", "/h", "C:\\x"},
+        {"file://server/share/x", "/h", "\\\\server\\share\\x"},
+        {"file://Server/My%20Share/a%2Fb", "/h", "\\\\Server\\My Share\\a\\b"},
+        {"file:////server/share/x", "/h", "\\\\server\\share\\x"},
+        {"file://server", "/h", "file://server"},
+        {"C:\\plain\\path", "/h", "C:\\plain\\path"},
+        {"\\\\server\\share", "/h", "\\\\server\\share"},
+#else
         {"~", "/home/ann", "/home/ann"},
         {"~/", "/home/ann", "/home/ann/"},
         {"~/tildeout", "/home/ann", "/home/ann/tildeout"},
         {"~/x", "/", "/x"},
         {"~/x", "/home/ann/", "/home/ann/x"},
-        {"~", "", "~"},                    // no home known
-        {"~ann/x", "/home/ann", "~ann/x"}, // another user's home is not looked up
-        {"a/~/b", "/home/ann", "a/~/b"},
-        {" ~/x", "/home/ann", " ~/x"}, // nothing is trimmed
         {"file:///media/films/export", "/h", "/media/films/export"},
         {"FILE:///media/x", "/h", "/media/x"},
         {"file://localhost/media/x", "/h", "/media/x"},
         {"file:///media/My%20Films/Am%C3%A9lie", "/h", "/media/My Films/Amélie"},
         {"file:///a%2", "/h", "/a%2"}, // an incomplete escape stays
         {"file:///a%zz", "/h", "/a%zz"},
-        {"file:///a%00b", "/h", "file:///a%00b"}, // a NUL is no path
         {"file://server/share/x", "/h", "file://server/share/x"},
+        {"/plain/path", "/h", "/plain/path"},
+#endif
+        {"~", "", "~"},                    // no home known
+        {"~ann/x", "/home/ann", "~ann/x"}, // another user's home is not looked up
+        {"a/~/b", "/home/ann", "a/~/b"},
+        {" ~/x", "/home/ann", " ~/x"},            // nothing is trimmed
+        {"file:///a%00b", "/h", "file:///a%00b"}, // a NUL is no path
         {"file://", "/h", "file://"},
         {"file:relative", "/h", "file:relative"},
-        {"/plain/path", "/h", "/plain/path"},
         {"relative/path", "/h", "relative/path"},
         {"", "/h", ""},
     };
@@ -44,9 +58,13 @@ TEST(UserPath, ResolvesHomeAndFileUrlsAndLeavesEverythingElse)
 
 TEST(UserPath, UsesTheHomeOfTheUserWhoRunsTheProgram)
 {
+#ifdef _WIN32
+    const char* home = std::getenv("USERPROFILE");
+#else
     const char* home = std::getenv("HOME");
+#endif
     if (home == nullptr || *home == '\0')
-        GTEST_SKIP() << "HOME is not set";
+        GTEST_SKIP() << "no home folder is set";
     EXPECT_EQ(resolveUserPath("~/x"), resolveUserPath("~/x", home));
     EXPECT_NE(resolveUserPath("~/x"), "~/x");
 }

@@ -6,9 +6,12 @@
 #include "test_registry_key.h"
 #include "windows_text.h"
 
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <shellapi.h>
+#include <shlobj.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -84,6 +87,36 @@ RECT clientRectOf(HWND control, HWND parent)
 int scaled(int pixels, UINT dpi)
 {
     return MulDiv(pixels, static_cast<int>(dpi), 96);
+}
+
+// A drop handle as Explorer hands one over: the paths, dropped at `where` in the window's client area.
+HDROP preparedDrop(POINT where, const std::vector<std::wstring>& paths)
+{
+    std::size_t characters = 1; // the list ends with an empty path
+    for (const auto& path : paths)
+        characters += path.size() + 1;
+    auto* memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = where;
+    files->fNC = FALSE;
+    files->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
+    for (const auto& path : paths) {
+        std::memcpy(text, path.c_str(), path.size() * sizeof(wchar_t));
+        text += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+// The middle of a control, in the window's client coordinates.
+POINT middleOf(HWND control, HWND window)
+{
+    RECT rect{};
+    GetWindowRect(control, &rect);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 TEST(Win32Window, ControlsHaveTheirKindTextGeometryAndStyle)
@@ -181,6 +214,101 @@ TEST(Win32Window, TabOrderAndStartFocus)
         EXPECT_EQ(GetNextDlgTabItem(window.handle(), window.control(order[step]), FALSE),
                   window.control(order[step + 1]))
             << "after tab stop " << step;
+    }
+}
+
+// Assistive technology names an edit box by the label just before it in the window order.
+TEST(Win32Window, EachLabelDirectlyPrecedesItsBoxInTheWindowOrder)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    for (const auto& [label, box] : {std::pair{Control::labelProfilerXML, Control::textProfilerXML},
+                                     std::pair{Control::labelExportFolder, Control::textExportFolder}}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(box).name));
+        EXPECT_EQ(GetWindow(window.control(box), GW_HWNDPREV), window.control(label));
+    }
+    // The window's own controls, in the window order, are in the order of the layout.
+    std::vector<HWND> ours;
+    for (auto* child = GetWindow(window.handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        for (const auto& layout : frontend::kControls) {
+            if (window.control(layout.control) == child)
+                ours.push_back(child);
+        }
+    }
+    std::vector<HWND> expected;
+    for (const auto& layout : frontend::kControls)
+        expected.push_back(window.control(layout.control));
+    EXPECT_EQ(ours, expected);
+}
+
+// The shell's path completion hooks itself into each box; a plain edit control keeps its class's
+// window procedure.
+TEST(Win32Window, TheShellsCompletionIsAttachedToEachBox)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    const auto procedureOf = [](HWND control) { return GetWindowLongPtrW(control, GWLP_WNDPROC); };
+    const auto classProcedureOf = [](HWND control) {
+        return static_cast<LONG_PTR>(GetClassLongPtrW(control, GCLP_WNDPROC));
+    };
+    for (const auto box : {Control::textProfilerXML, Control::textExportFolder}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(box).name));
+        EXPECT_NE(procedureOf(window.control(box)), classProcedureOf(window.control(box)));
+    }
+    auto* plain = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, window.handle(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(procedureOf(plain), classProcedureOf(plain));
+    DestroyWindow(plain);
+}
+
+// A drop from Explorer, as the window gets it: one file on the collection box or one folder on the
+// export box sets the box's text; every other drop leaves the boxes as they were.
+TEST(Win32Window, DropsFromExplorerSetTheBoxThatTheyFit)
+{
+    TempFolder folder;
+    writeFile(folder.path() / "Sammlung Zoë.xml", "<Collection/>");
+    std::filesystem::create_directory(folder.path() / "Ausgabe Ω");
+    const auto file = (folder.path() / "Sammlung Zoë.xml").wstring();
+    const auto directory = (folder.path() / "Ausgabe Ω").wstring();
+    struct Case
+    {
+        const char* what;
+        Control target;
+        std::vector<std::wstring> paths;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a file on the collection box", Control::textProfilerXML, {file}, true},
+        {"a folder on the export box", Control::textExportFolder, {directory}, true},
+        {"a folder on the collection box", Control::textProfilerXML, {directory}, false},
+        {"a file on the export box", Control::textExportFolder, {file}, false},
+        {"two files", Control::textProfilerXML, {file, file}, false},
+        {"a file that is gone", Control::textProfilerXML, {(folder.path() / "gone.xml").wstring()}, false},
+        {"a file on a label", Control::labelProfilerXML, {file}, false},
+        {"a folder on Go!", Control::cbStart, {directory}, false},
+    };
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    EXPECT_NE(GetWindowLongPtrW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.SetText(TextBox::textProfilerXML, "before");
+        window.SetText(TextBox::textExportFolder, "before");
+        SendMessageW(window.handle(), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(
+                         preparedDrop(middleOf(window.control(c.target), window.handle()), c.paths)),
+                     0);
+        const bool onTheCollectionBox = c.taken && c.target == Control::textProfilerXML;
+        const bool onTheExportBox = c.taken && c.target == Control::textExportFolder;
+        EXPECT_EQ(window.text(Control::textProfilerXML), onTheCollectionBox ? c.paths.front() : L"before");
+        EXPECT_EQ(window.text(Control::textExportFolder), onTheExportBox ? c.paths.front() : L"before");
+        if (c.taken) {
+            EXPECT_EQ(GetFocus(), window.control(c.target));
+        }
     }
 }
 

@@ -12,7 +12,7 @@ imports=$("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '
 [[ -n $imports ]] || fail "no imports found"
 for dll in $imports; do
     case $dll in
-    advapi32.dll | comctl32.dll | gdi32.dll | kernel32.dll | msvcrt.dll | user32.dll) ;;
+    advapi32.dll | comctl32.dll | gdi32.dll | kernel32.dll | msvcrt.dll | ole32.dll | shell32.dll | shlwapi.dll | user32.dll) ;;
     *) fail "imports $dll, which is not one of the Windows DLLs that the window needs" ;;
     esac
 done
