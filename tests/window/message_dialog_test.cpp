@@ -165,6 +165,10 @@ private slots:
         QTest::newRow("short prompt, long path")
             << "Invalid collection file!"
             << "\"" + folders + "collection.xml\": line 1: Document is empty" << true;
+        QTest::newRow("long path without blanks")
+            << "Invalid collection file!"
+            << "\"/media/films/exports/2026/TheWholeFamilyCollection/Backups/OlderOnes/collection.xml\""
+            << true;
         QTest::newRow("finished") << "Finished!"
                                   << "28468 disc-ID files written to \"" + folders + folders + "\"" << true;
         QTest::newRow("300-character file name in the prompt")
