@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "path_completion.h"
 #include "service_error.h"
 #include "system_message_box.h"
 #include "windows_text.h"
@@ -7,7 +8,6 @@
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <shlwapi.h>
 
 namespace tarnwick::win32 {
 
@@ -133,13 +133,10 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store) : FormBehaviour(std
         if (layout.kind == ControlKind::TextBox)
             SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
-    // The shell completes paths as in Explorer's address bar: files and folders in the collection box,
-    // folders only in the export box. Entries are only offered (no text appended to what is typed),
-    // and Tab moves on as without them. The shell makes its list after every control, so each label
-    // still directly precedes its box in the window order that assistive technology reads.
-    constexpr DWORD kOfferOnly = SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_OFF;
-    SHAutoComplete(control(Control::textProfilerXML), SHACF_FILESYSTEM | kOfferOnly);
-    SHAutoComplete(control(Control::textExportFolder), SHACF_FILESYS_DIRS | kOfferOnly);
+    // The shell makes its completion list after every control, so each label still directly
+    // precedes its box in the window order that assistive technology reads.
+    attachPathCompletion(control(Control::textProfilerXML), PathEntries::FilesAndFolders);
+    attachPathCompletion(control(Control::textExportFolder), PathEntries::FoldersOnly);
     // Files and folders dropped from Explorer; takeDrop decides which box takes what.
     DragAcceptFiles(window_, TRUE);
     layOut(GetDpiForWindow(window_));

@@ -264,6 +264,56 @@ TEST(Win32Window, TheShellsCompletionIsAttachedToEachBox)
     DestroyWindow(plain);
 }
 
+// Typed into, each box offers the entries of the folder typed that begin with the text: the
+// collection box files and folders, the export box folders only. The text stays as typed.
+TEST(Win32Window, EachBoxOffersTheEntriesThatBeginWithTheTextTyped)
+{
+    TempFolder folder;
+    writeFile(folder.path() / "collection.xml", "<Collection/>");
+    writeFile(folder.path() / "collection.xml.old", "<Collection/>");
+    std::filesystem::create_directory(folder.path() / "collections");
+    writeFile(folder.path() / "other.xml", "<Collection/>");
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    const auto prefix = (folder.path() / "coll").wstring();
+    // What begins with the text: two files and a folder, of which the export box offers the folder.
+    const std::vector<std::wstring> filesAndFolders{prefix + L"ection.xml", prefix + L"ection.xml.old",
+                                                    prefix + L"ections"};
+    for (const auto& [box, expected] :
+         {std::pair{Control::textProfilerXML, filesAndFolders},
+          std::pair{Control::textExportFolder, std::vector{prefix + L"ections"}}}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(box).name));
+        auto* edit = window.control(box);
+        SetFocus(edit);
+        SetWindowTextW(edit, prefix.substr(0, prefix.size() - 1).c_str());
+        SendMessageW(edit, EM_SETSEL, prefix.size(), static_cast<LPARAM>(prefix.size()));
+        // The last letter typed as the keyboard gives it ("l"; the window's pump makes the character).
+        PostMessageW(edit, WM_KEYDOWN, 'L', 1);
+        PostMessageW(edit, WM_KEYUP, 'L', 0xC0000001);
+        ASSERT_TRUE(window.ProcessPendingEvents());
+        EXPECT_EQ(window.text(box), prefix);
+        // The list that is open now: a visible list box of this thread. It draws its entries itself
+        // (it keeps no texts to read back), so it is their number that tells which ones it offers.
+        LRESULT offered = 0;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND top, LPARAM found) {
+                const auto count = [](HWND candidate, LPARAM into) {
+                    if (IsWindowVisible(candidate) && classOf(candidate) == L"ListBox")
+                        *reinterpret_cast<LRESULT*>(into) += SendMessageW(candidate, LB_GETCOUNT, 0, 0);
+                    return TRUE;
+                };
+                count(top, found);
+                EnumChildWindows(top, count, found);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&offered));
+        EXPECT_EQ(offered, static_cast<LRESULT>(expected.size()));
+        SetFocus(window.control(Control::cbStart));
+    }
+}
+
 // A drop from Explorer, as the window gets it: one file on the collection box or one folder on the
 // export box sets the box's text; every other drop leaves the boxes as they were.
 TEST(Win32Window, DropsFromExplorerSetTheBoxThatTheyFit)
