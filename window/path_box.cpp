@@ -50,7 +50,31 @@ PathBox::PathBox(Accepts accepts, QWidget* parent) : QLineEdit(parent), accepts_
     list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     list->setFocusProxy(nullptr);
     list->setAttribute(Qt::WA_ShowWithoutActivating);
+    list->installEventFilter(this);
     removeEventFilter(completer);
+}
+
+bool PathBox::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* list = completer() != nullptr ? completer()->popup() : nullptr;
+    if (list == nullptr)
+        return QLineEdit::eventFilter(watched, event);
+    // While the list is open, a press anywhere else in the program closes it as a popup closes, and
+    // goes on to where it was meant; so does a move of the window, which the list would not follow.
+    if (watched == list) {
+        if (event->type() == QEvent::Show)
+            QCoreApplication::instance()->installEventFilter(this);
+        else if (event->type() == QEvent::Hide)
+            QCoreApplication::instance()->removeEventFilter(this);
+    } else if (list->isVisible() && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        const bool press = event->type() == QEvent::MouseButtonPress ||
+                           event->type() == QEvent::NonClientAreaMouseButtonPress;
+        const bool inTheList = widget == list || list->isAncestorOf(widget);
+        if ((press && !inTheList) || (event->type() == QEvent::Move && widget == window()))
+            list->hide();
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void PathBox::folderRead(const QString& folder)

@@ -205,6 +205,48 @@ private slots:
         QVERIFY(!list->isVisible());
     }
 
+    // With the list open, a click acts at once where it lands and closes the list; the text stays as
+    // typed.
+    void clicksWithTheListOpen_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<bool>("runStarted");
+
+        QTest::newRow("on the export box") << "textExportFolder"
+                                           << "textExportFolder" << false;
+        QTest::newRow("on Go!") << "cbStart"
+                                << "cbStart" << true;
+        QTest::newRow("on a label") << "labelExportFolder"
+                                    << "textProfilerXML" << false;
+    }
+
+    void clicksWithTheListOpen()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, focusAfter);
+        QFETCH(bool, runStarted);
+
+        MessageLog log;
+        TempFolder root;
+        writeFile(root.path() / "collection.xml", "");
+        writeFile(root.path() / "collection.xml.old", "");
+        const auto typed = qPath(root.path() / "coll");
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeInto(window.textProfilerXML, typed);
+        auto* list = window.textProfilerXML->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+
+        QTest::mouseClick(window.findChild<QWidget*>(target), Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        QCOMPARE(window.textProfilerXML->text(), typed);
+        // Go! ran at the first click: the run asked for the export folder that is missing.
+        QCOMPARE(!log.shown.isEmpty(), runStarted);
+    }
+
     // A path longer than Qt's default limit of 32,767 characters is kept whole, and a run appends
     // its separator to it.
     void longPathsAreKeptWhole()
