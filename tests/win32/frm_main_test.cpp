@@ -6,6 +6,7 @@
 #include "test_registry_key.h"
 #include "windows_text.h"
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -264,8 +265,48 @@ TEST(Win32Window, TheShellsCompletionIsAttachedToEachBox)
     DestroyWindow(plain);
 }
 
+// How many entries the completion list offers now: the list is a visible list box of this thread,
+// which draws its entries itself (it keeps no texts to read back).
+LRESULT entriesOffered()
+{
+    LRESULT offered = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND top, LPARAM found) {
+            const auto count = [](HWND candidate, LPARAM into) {
+                if (IsWindowVisible(candidate) && classOf(candidate) == L"ListBox")
+                    *reinterpret_cast<LRESULT*>(into) += SendMessageW(candidate, LB_GETCOUNT, 0, 0);
+                return TRUE;
+            };
+            count(top, found);
+            EnumChildWindows(top, count, found);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&offered));
+    return offered;
+}
+
+// A key pressed and released in the control that has the focus, through the window's own pump.
+void press(ObservedWindow& window, WPARAM key)
+{
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    ASSERT_TRUE(window.ProcessPendingEvents());
+}
+
+// Types `text` into the box as far as its last letter, which is a key pressed ("l" for "L").
+void typeInto(ObservedWindow& window, Control box, const std::wstring& text)
+{
+    auto* edit = window.control(box);
+    SetFocus(edit);
+    SetWindowTextW(edit, text.substr(0, text.size() - 1).c_str());
+    SendMessageW(edit, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+    press(window, static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(text.back()))));
+}
+
 // Typed into, each box offers the entries of the folder typed that begin with the text: the
-// collection box files and folders, the export box folders only. The text stays as typed.
+// collection box files and folders, the export box folders only. Escape closes the list only, Tab
+// closes it and moves on; the text stays as typed.
 TEST(Win32Window, EachBoxOffersTheEntriesThatBeginWithTheTextTyped)
 {
     TempFolder folder;
@@ -278,39 +319,30 @@ TEST(Win32Window, EachBoxOffersTheEntriesThatBeginWithTheTextTyped)
     window.show();
     const auto prefix = (folder.path() / "coll").wstring();
     // What begins with the text: two files and a folder, of which the export box offers the folder.
-    const std::vector<std::wstring> filesAndFolders{prefix + L"ection.xml", prefix + L"ection.xml.old",
-                                                    prefix + L"ections"};
-    for (const auto& [box, expected] :
-         {std::pair{Control::textProfilerXML, filesAndFolders},
-          std::pair{Control::textExportFolder, std::vector{prefix + L"ections"}}}) {
-        SCOPED_TRACE(std::string(frontend::layoutOf(box).name));
-        auto* edit = window.control(box);
-        SetFocus(edit);
-        SetWindowTextW(edit, prefix.substr(0, prefix.size() - 1).c_str());
-        SendMessageW(edit, EM_SETSEL, prefix.size(), static_cast<LPARAM>(prefix.size()));
-        // The last letter typed as the keyboard gives it ("l"; the window's pump makes the character).
-        PostMessageW(edit, WM_KEYDOWN, 'L', 1);
-        PostMessageW(edit, WM_KEYUP, 'L', 0xC0000001);
-        ASSERT_TRUE(window.ProcessPendingEvents());
-        EXPECT_EQ(window.text(box), prefix);
-        // The list that is open now: a visible list box of this thread. It draws its entries itself
-        // (it keeps no texts to read back), so it is their number that tells which ones it offers.
-        LRESULT offered = 0;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND top, LPARAM found) {
-                const auto count = [](HWND candidate, LPARAM into) {
-                    if (IsWindowVisible(candidate) && classOf(candidate) == L"ListBox")
-                        *reinterpret_cast<LRESULT*>(into) += SendMessageW(candidate, LB_GETCOUNT, 0, 0);
-                    return TRUE;
-                };
-                count(top, found);
-                EnumChildWindows(top, count, found);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&offered));
-        EXPECT_EQ(offered, static_cast<LRESULT>(expected.size()));
-        SetFocus(window.control(Control::cbStart));
+    struct Case
+    {
+        Control box;
+        LRESULT offered;
+        Control nextTabStop;
+    };
+    for (const auto& c : {Case{Control::textProfilerXML, 3, Control::textExportFolder},
+                          Case{Control::textExportFolder, 1, Control::cbStart}}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(c.box).name));
+        typeInto(window, c.box, prefix);
+        EXPECT_EQ(window.text(c.box), prefix);
+        EXPECT_EQ(entriesOffered(), c.offered);
+
+        press(window, VK_ESCAPE);
+        EXPECT_EQ(entriesOffered(), 0) << "Escape left the list open";
+        EXPECT_EQ(GetFocus(), window.control(c.box));
+        EXPECT_EQ(window.text(c.box), prefix);
+
+        typeInto(window, c.box, prefix);
+        ASSERT_EQ(entriesOffered(), c.offered);
+        press(window, VK_TAB);
+        EXPECT_EQ(entriesOffered(), 0) << "Tab left the list open";
+        EXPECT_EQ(GetFocus(), window.control(c.nextTabStop));
+        EXPECT_EQ(window.text(c.box), prefix);
     }
 }
 
