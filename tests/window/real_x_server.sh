@@ -11,7 +11,8 @@
 #   4. the same with SIGINT;
 #   5. a fast typist (or a paste): a full path that the completion list offers, Tab, the folder,
 #      Tab, Space, with no pause between them: the run starts with both paths as typed;
-#   6. a click on Go! while the completion list is open starts the run at the first click.
+#   6. a click on Go! while the completion list is open starts the run at the first click;
+#   7. a click on the list's first entry picks it.
 #   real_x_server.sh PATH-TO-tarnwick
 set -euo pipefail
 
@@ -146,3 +147,13 @@ timeout 30 bash -c 'until (($(xdotool search --onlyvisible --pid '"$pid"' 2>/dev
 click_go
 wait_for_the_run "a click on Go! with the list open"
 echo "a click on Go! with the completion list open started the run"
+
+# The collection box ends at y = 51; the list's first entry lies just below it.
+fresh_start "$work/export"
+xdotool type --delay 1 "$work/coll"
+timeout 30 bash -c 'until (($(xdotool search --onlyvisible --pid '"$pid"' 2>/dev/null | wc -l) >= 2)); do sleep 0.1; done' \
+    || fail "no completion list opened for $work/coll"
+xdotool mousemove --window "$window" 100 56 click 1
+click_go
+wait_for_the_run "a click on the first entry, then on Go!"
+echo "a click on the list's first entry picked $work/collection.xml"
