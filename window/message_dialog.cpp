@@ -61,11 +61,14 @@ public:
                                           : request.prompt + QLatin1Char('\n') + request.detail)
     {
         box.installEventFilter(this);
-        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [] {
-            auto* clipboard = QGuiApplication::clipboard();
-            if (const auto copied = clipboard->text(); copied.contains(kBreakHere))
-                clipboard->setText(withoutBreakMarks(copied));
-        });
+        // Only a copy out of this box's own text is changed.
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                [shown = breakable(request.prompt) + QLatin1Char('\n') + breakable(request.detail)] {
+                    auto* clipboard = QGuiApplication::clipboard();
+                    if (const auto copied = clipboard->text();
+                        copied.contains(kBreakHere) && shown.contains(copied))
+                        clipboard->setText(withoutBreakMarks(copied));
+                });
     }
 
 protected:
