@@ -137,8 +137,10 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store) : FormBehaviour(std
     // precedes its box in the window order that assistive technology reads.
     attachPathCompletion(control(Control::textProfilerXML), PathEntries::FilesAndFolders);
     attachPathCompletion(control(Control::textExportFolder), PathEntries::FoldersOnly);
-    // Files and folders dropped from Explorer; takeDrop decides which box takes what.
-    DragAcceptFiles(window_, TRUE);
+    // Only the boxes take files and folders dropped from Explorer: elsewhere the system refuses the
+    // drop.
+    DragAcceptFiles(control(Control::textProfilerXML), TRUE);
+    DragAcceptFiles(control(Control::textExportFolder), TRUE);
     layOut(GetDpiForWindow(window_));
     Form_Load();
 }
@@ -288,10 +290,8 @@ MessageAnswer frmMain::showMessageBox(const frontend::Message& message)
     return SystemMessageBox::show(window_, message);
 }
 
-void frmMain::takeDrop(HDROP drop)
+void frmMain::takeDrop(HWND box, HDROP drop)
 {
-    POINT where{};
-    const bool inClientArea = DragQueryPoint(drop, &where) != FALSE;
     std::wstring path;
     if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
@@ -300,22 +300,30 @@ void frmMain::takeDrop(HDROP drop)
     DragFinish(drop);
     // One file on the collection box or one folder on the export box; every other drop changes
     // nothing.
-    if (!inClientArea || path.empty())
+    if (path.empty())
         return;
-    auto* target = ChildWindowFromPointEx(window_, where, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
     const auto attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return;
     const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if ((target == control(Control::textProfilerXML) && !folder) ||
-        (target == control(Control::textExportFolder) && folder)) {
-        SetWindowTextW(target, path.c_str());
-        SetFocus(target);
+    if (folder == (box == control(Control::textExportFolder))) {
+        SetWindowTextW(box, path.c_str());
+        SetFocus(box);
     }
 }
 
 void frmMain::dispatch(MSG& message)
 {
+    // Explorer posts a drop to the box it lands on, an edit control that would ignore it.
+    if (message.message == WM_DROPFILES) {
+        auto* drop = reinterpret_cast<HDROP>(message.wParam);
+        if (message.hwnd == control(Control::textProfilerXML) ||
+            message.hwnd == control(Control::textExportFolder))
+            takeDrop(message.hwnd, drop);
+        else
+            DragFinish(drop);
+        return;
+    }
     // Escape in a box belongs to the box, where the shell's completion list closes on it; the dialog
     // handling would take it for a cancel button that the window does not have.
     const bool escape =
@@ -414,9 +422,6 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         return 0;
     }
-    case WM_DROPFILES:
-        takeDrop(reinterpret_cast<HDROP>(wParam));
-        return 0;
     case WM_TIMER:
         if (wParam == kProgressRedrawTimer)
             drawProgressNow();

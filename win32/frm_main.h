@@ -62,8 +62,8 @@ private:
     void closeWindow();
     void destroyOnceNoRunIsLeft();
     void drawProgressNow();
-    // A file or folder dropped from Explorer: the box under the drop takes what fits it.
-    void takeDrop(HDROP drop);
+    // A file or folder dropped from Explorer on `box`, which takes what fits it.
+    void takeDrop(HWND box, HDROP drop);
 
     // One frame of a 60 Hz display: the progress label is redrawn at most this often.
     static constexpr ULONGLONG kFrameMilliseconds = 16;

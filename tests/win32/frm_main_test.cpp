@@ -90,7 +90,7 @@ int scaled(int pixels, UINT dpi)
     return MulDiv(pixels, static_cast<int>(dpi), 96);
 }
 
-// A drop handle as Explorer hands one over: the paths, dropped at `where` in the window's client area.
+// A drop handle as Explorer hands one over: the paths, dropped at `where` in the box.
 HDROP preparedDrop(POINT where, const std::vector<std::wstring>& paths)
 {
     std::size_t characters = 1; // the list ends with an empty path
@@ -109,15 +109,6 @@ HDROP preparedDrop(POINT where, const std::vector<std::wstring>& paths)
     }
     GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
-}
-
-// The middle of a control, in the window's client coordinates.
-POINT middleOf(HWND control, HWND window)
-{
-    RECT rect{};
-    GetWindowRect(control, &rect);
-    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 TEST(Win32Window, ControlsHaveTheirKindTextGeometryAndStyle)
@@ -346,8 +337,9 @@ TEST(Win32Window, EachBoxOffersTheEntriesThatBeginWithTheTextTyped)
     }
 }
 
-// A drop from Explorer, as the window gets it: one file on the collection box or one folder on the
-// export box sets the box's text; every other drop leaves the boxes as they were.
+// A drop from Explorer, as the box gets it: one file on the collection box or one folder on the
+// export box sets the box's text; every other drop leaves the boxes as they were. Only the boxes
+// take drops at all.
 TEST(Win32Window, DropsFromExplorerSetTheBoxThatTheyFit)
 {
     TempFolder folder;
@@ -369,28 +361,29 @@ TEST(Win32Window, DropsFromExplorerSetTheBoxThatTheyFit)
         {"a file on the export box", Control::textExportFolder, {file}, false},
         {"two files", Control::textProfilerXML, {file, file}, false},
         {"a file that is gone", Control::textProfilerXML, {(folder.path() / "gone.xml").wstring()}, false},
-        {"a file on a label", Control::labelProfilerXML, {file}, false},
-        {"a folder on Go!", Control::cbStart, {directory}, false},
     };
     TestRegistryKey key;
     ObservedWindow window(key);
     window.show();
-    EXPECT_NE(GetWindowLongPtrW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    for (const auto& layout : frontend::kControls) {
+        const bool takesDrops =
+            (GetWindowLongPtrW(window.control(layout.control), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+        EXPECT_EQ(takesDrops, layout.kind == ControlKind::TextBox) << layout.name;
+    }
+    EXPECT_EQ(GetWindowLongPtrW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         window.SetText(TextBox::textProfilerXML, "before");
         window.SetText(TextBox::textExportFolder, "before");
-        SendMessageW(window.handle(), WM_DROPFILES,
-                     reinterpret_cast<WPARAM>(
-                         preparedDrop(middleOf(window.control(c.target), window.handle()), c.paths)),
-                     0);
+        SetFocus(window.control(Control::cbStart));
+        PostMessageW(window.control(c.target), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(preparedDrop({5, 5}, c.paths)), 0);
+        ASSERT_TRUE(window.ProcessPendingEvents());
         const bool onTheCollectionBox = c.taken && c.target == Control::textProfilerXML;
         const bool onTheExportBox = c.taken && c.target == Control::textExportFolder;
         EXPECT_EQ(window.text(Control::textProfilerXML), onTheCollectionBox ? c.paths.front() : L"before");
         EXPECT_EQ(window.text(Control::textExportFolder), onTheExportBox ? c.paths.front() : L"before");
-        if (c.taken) {
-            EXPECT_EQ(GetFocus(), window.control(c.target));
-        }
+        EXPECT_EQ(GetFocus(), window.control(c.taken ? c.target : Control::cbStart));
     }
 }
 
