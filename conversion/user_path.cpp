@@ -67,20 +67,28 @@ std::optional<std::string> localPathOfFileUrl(std::string_view url)
 {
     constexpr std::string_view kScheme = "file://";
     auto rest = url.substr(kScheme.size());
-    // The host part: empty or "localhost" is this machine; any other host is no local path.
+    // The host part: empty or "localhost" is this machine.
     const auto hostEnd = rest.find('/');
     if (hostEnd == std::string_view::npos)
         return std::nullopt;
     const auto host = rest.substr(0, hostEnd);
     constexpr std::string_view kThisMachine = "localhost";
-    if (!host.empty() && !(host.size() == kThisMachine.size() && startsWithIgnoringCase(host, kThisMachine)))
+    const bool thisMachine =
+        host.empty() || (host.size() == kThisMachine.size() && startsWithIgnoringCase(host, kThisMachine));
+    constexpr bool kWindows = text::kFolderSeparator == '\\';
+    // On Windows another host is a share of the network: "file://server/share/x" is
+    // "\\server\share\x". Elsewhere it is no local path.
+    if (!thisMachine && !kWindows)
         return std::nullopt;
-    rest.remove_prefix(hostEnd);
+    if (!thisMachine)
+        rest = url.substr(kScheme.size() - 2);
+    else
+        rest.remove_prefix(hostEnd);
     // A drive letter comes after the slash on Windows: "file:///C:/x" is "C:/x".
-    if (text::kFolderSeparator == '\\' && rest.size() >= 3 && rest[2] == ':')
+    if (kWindows && thisMachine && rest.size() >= 3 && rest[2] == ':')
         rest.remove_prefix(1);
     auto decoded = percentDecoded(rest);
-    if (decoded && text::kFolderSeparator != '/') {
+    if (decoded && kWindows) {
         for (auto& c : *decoded)
             if (c == '/')
                 c = text::kFolderSeparator;

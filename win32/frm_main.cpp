@@ -1,11 +1,14 @@
 #include "frm_main.h"
 
 #include "dpi.h"
+#include "path_completion.h"
 #include "service_error.h"
 #include "system_message_box.h"
 #include "windows_text.h"
 
 #include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
 
 namespace tarnwick::win32 {
 
@@ -105,6 +108,9 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
     : FormBehaviour(std::move(store), fileSystem)
 {
     const auto instance = GetModuleHandleW(nullptr);
+    // The shell's path completion is a COM object of this thread.
+    const auto com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    comInitialized_ = SUCCEEDED(com);
     INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&commonControls);
     registerWindowClass(instance, windowProcedure);
@@ -129,6 +135,14 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
         if (layout.kind == ControlKind::TextBox)
             SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
+    // The shell makes its completion list after every control, so each label still directly
+    // precedes its box in the window order that assistive technology reads.
+    attachPathCompletion(control(Control::textProfilerXML), PathEntries::FilesAndFolders);
+    attachPathCompletion(control(Control::textExportFolder), PathEntries::FoldersOnly);
+    // Only the boxes take files and folders dropped from Explorer: elsewhere the system refuses the
+    // drop.
+    DragAcceptFiles(control(Control::textProfilerXML), TRUE);
+    DragAcceptFiles(control(Control::textExportFolder), TRUE);
     layOut(dpiOfWindow(window_));
     Form_Load();
 }
@@ -139,6 +153,8 @@ frmMain::~frmMain()
         DestroyWindow(window_);
     if (font_ != nullptr)
         DeleteObject(font_);
+    if (comInitialized_)
+        CoUninitialize();
 }
 
 void frmMain::show(int showCommand)
@@ -273,10 +289,49 @@ MessageAnswer frmMain::showMessageBox(const Message& message)
     return SystemMessageBox::show(window_, message);
 }
 
+void frmMain::takeDrop(HWND box, HDROP drop)
+{
+    std::wstring path;
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+        path.resize(DragQueryFileW(drop, 0, nullptr, 0) + 1);
+        path.resize(DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size())));
+    }
+    DragFinish(drop);
+    // One file on the collection box or one folder on the export box; every other drop changes
+    // nothing.
+    if (path.empty())
+        return;
+    const auto attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return;
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder == (box == control(Control::textExportFolder))) {
+        SetWindowTextW(box, path.c_str());
+        SetFocus(box);
+    }
+}
+
 void frmMain::dispatch(MSG& message)
 {
+    // Explorer posts a drop to the box it lands on, an edit control that would ignore it.
+    if (message.message == WM_DROPFILES) {
+        auto* drop = reinterpret_cast<HDROP>(message.wParam);
+        if (message.hwnd == control(Control::textProfilerXML) ||
+            message.hwnd == control(Control::textExportFolder))
+            takeDrop(message.hwnd, drop);
+        else
+            DragFinish(drop);
+        return;
+    }
+    // Escape in a box belongs to the box, where the shell's completion list closes on it; the dialog
+    // handling would take it for a cancel button that the window does not have.
+    const bool escape =
+        (message.message == WM_KEYDOWN || message.message == WM_KEYUP || message.message == WM_CHAR) &&
+        message.wParam == VK_ESCAPE;
+    const bool inABox = message.hwnd == control(Control::textProfilerXML) ||
+                        message.hwnd == control(Control::textExportFolder);
     // Tab and Shift+Tab move between the boxes and the button as in a dialog.
-    if (window_ != nullptr && IsDialogMessageW(window_, &message))
+    if (window_ != nullptr && !(escape && inABox) && IsDialogMessageW(window_, &message))
         return;
     TranslateMessage(&message);
     DispatchMessageW(&message);

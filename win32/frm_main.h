@@ -10,6 +10,9 @@
 #include <vector>
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 namespace tarnwick::win32 {
 
 // The program's only window in Win32: the two path boxes, "Go!" and the progress label, in the
@@ -61,6 +64,8 @@ private:
     void closeWindow();
     void destroyOnceNoRunIsLeft();
     void drawProgressNow();
+    // A file or folder dropped from Explorer on `box`, which takes what fits it.
+    void takeDrop(HWND box, HDROP drop);
 
     // One frame of a 60 Hz display: the progress label is redrawn at most this often.
     static constexpr ULONGLONG kFrameMilliseconds = 16;
@@ -72,6 +77,7 @@ private:
     HWND focusBeforeDeactivation_ = nullptr;
     ULONGLONG progressDrawnAt_ = 0; // GetTickCount64 when the progress label was last allowed to draw
     bool progressRedrawWaiting_ = false;
+    bool comInitialized_ = false;
     std::array<HWND, frontend::kControls.size()> controls_{};
 };
 

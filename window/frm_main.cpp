@@ -81,6 +81,10 @@ frmMain::frmMain(FileSystem& fileSystem, QWidget* parent)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
 
+    // A screen reader names each box by its label.
+    labelProfilerXML->setBuddy(textProfilerXML);
+    labelExportFolder->setBuddy(textExportFolder);
+
     // Enter in a path box must not start a run: the button is never a default button.
     cbStart->setAutoDefault(false);
     cbStart->setDefault(false);

@@ -1,13 +1,21 @@
-// Linux only for now: the cases are POSIX paths and file:// URLs of POSIX paths.
+#ifndef _WIN32
 #include "child_process.h"
+#endif
 #include "service_error.h"
 #include "user_path.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tarnwick {
 namespace {
+
+// The environment variable that names the home folder, as the messages call it.
+constexpr const char* kHomeVariable =
+#ifdef _WIN32
+    "USERPROFILE";
+#else
+    "HOME";
+#endif
 
 TEST(UserPath, ResolvesHomeAndFileUrlsAndLeavesEverythingElse)
 {
@@ -18,26 +26,41 @@ TEST(UserPath, ResolvesHomeAndFileUrlsAndLeavesEverythingElse)
         const char* resolved;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        {"~", "C:\\Users\\ann", "C:\\Users\\ann"},
+        {"~\\x", "C:\\Users\\ann", "C:\\Users\\ann\\x"},
+        {"~/x", "C:\\Users\\ann\\", "C:\\Users\\ann/x"},
+        {"file:///C:/Films/Export", "/h", "C:\\Films\\Export"},
+        {"file:///c:/My%20Films/Am%C3%A9lie", "/h", "c:\\My Films\\Amélie"},
+        {"file://localhost/C:/x", "/h", "C:\\x"},
+        {"file://server/share/x", "/h", "\\\\server\\share\\x"},
+        {"file://Server/My%20Share/a%2Fb", "/h", "\\\\Server\\My Share\\a\\b"},
+        {"file:////server/share/x", "/h", "\\\\server\\share\\x"},
+        {"file://server", "/h", "file://server"},
+        {"C:\\plain\\path", "/h", "C:\\plain\\path"},
+        {"\\\\server\\share", "/h", "\\\\server\\share"},
+#else
         {"~", "/home/ann", "/home/ann"},
         {"~/", "/home/ann", "/home/ann/"},
         {"~/tildeout", "/home/ann", "/home/ann/tildeout"},
         {"~/x", "/", "/x"},
         {"~/x", "/home/ann/", "/home/ann/x"},
-        {"~ann/x", "/home/ann", "~ann/x"}, // another user's home is not looked up
-        {"~ann/x", "", "~ann/x"},          // so it needs no home folder either
-        {"a/~/b", "/home/ann", "a/~/b"},
-        {" ~/x", "/home/ann", " ~/x"}, // nothing is trimmed
         {"file:///media/films/export", "/h", "/media/films/export"},
         {"FILE:///media/x", "/h", "/media/x"},
         {"file://localhost/media/x", "/h", "/media/x"},
         {"file:///media/My%20Films/Am%C3%A9lie", "/h", "/media/My Films/Amélie"},
         {"file:///a%2", "/h", "/a%2"}, // an incomplete escape stays
         {"file:///a%zz", "/h", "/a%zz"},
-        {"file:///a%00b", "/h", "file:///a%00b"}, // a NUL is no path
         {"file://server/share/x", "/h", "file://server/share/x"},
+        {"/plain/path", "/h", "/plain/path"},
+#endif
+        {"~ann/x", "/home/ann", "~ann/x"}, // another user's home is not looked up
+        {"~ann/x", "", "~ann/x"},          // so it needs no home folder either
+        {"a/~/b", "/home/ann", "a/~/b"},
+        {" ~/x", "/home/ann", " ~/x"},            // nothing is trimmed
+        {"file:///a%00b", "/h", "file:///a%00b"}, // a NUL is no path
         {"file://", "/h", "file://"},
         {"file:relative", "/h", "file:relative"},
-        {"/plain/path", "/h", "/plain/path"},
         {"relative/path", "/h", "relative/path"},
         {"", "/h", ""},
     };
@@ -57,7 +80,8 @@ TEST(UserPath, AHomeFormWithoutAHomeFolderIsRefusedWithAReason)
             EXPECT_EQ(std::string(failure.what()),
                       "The path \"" + std::string(text) +
                           "\" starts with \"~\", which stands for the home folder, but no home folder is set "
-                          "(HOME is empty or not set)");
+                          "(" +
+                          std::string(kHomeVariable) + " is empty or not set)");
         }
     }
     // Texts that do not stand for the home folder need none.
@@ -65,6 +89,7 @@ TEST(UserPath, AHomeFormWithoutAHomeFolderIsRefusedWithAReason)
         EXPECT_EQ(resolveUserPath(text, ""), text);
 }
 
+#ifndef _WIN32
 // HOME unset or empty, in a child so that the test program keeps its own environment.
 TEST(UserPath, TheHomeOfTheRunningProgramMayBeUnsetOrEmpty)
 {
@@ -82,16 +107,22 @@ TEST(UserPath, TheHomeOfTheRunningProgramMayBeUnsetOrEmpty)
         });
         EXPECT_EQ(output,
                   "The path \"~/out\" starts with \"~\", which stands for the home folder, but no home "
-                  "folder is set (HOME is empty or not set)")
+                  "folder is set (" +
+                      std::string(kHomeVariable) + " is empty or not set)")
             << (unset ? "unset" : "empty");
     }
 }
+#endif
 
 TEST(UserPath, UsesTheHomeOfTheUserWhoRunsTheProgram)
 {
+#ifdef _WIN32
+    const char* home = std::getenv("USERPROFILE");
+#else
     const char* home = std::getenv("HOME");
+#endif
     if (home == nullptr || *home == '\0')
-        GTEST_SKIP() << "HOME is not set";
+        GTEST_SKIP() << "no home folder is set";
     EXPECT_EQ(resolveUserPath("~/x"), resolveUserPath("~/x", home));
     EXPECT_NE(resolveUserPath("~/x"), "~/x");
 }

@@ -6,9 +6,13 @@
 #include "test_registry_key.h"
 #include "windows_text.h"
 
+#include <cctype>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <shellapi.h>
+#include <shlobj.h>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -84,6 +88,27 @@ RECT clientRectOf(HWND control, HWND parent)
 int scaled(int pixels, UINT dpi)
 {
     return MulDiv(pixels, static_cast<int>(dpi), 96);
+}
+
+// A drop handle as Explorer hands one over: the paths, dropped at `where` in the box.
+HDROP preparedDrop(POINT where, const std::vector<std::wstring>& paths)
+{
+    std::size_t characters = 1; // the list ends with an empty path
+    for (const auto& path : paths)
+        characters += path.size() + 1;
+    auto* memory = GlobalAlloc(GHND, sizeof(DROPFILES) + characters * sizeof(wchar_t));
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = where;
+    files->fNC = FALSE;
+    files->fWide = TRUE;
+    auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(files) + sizeof(DROPFILES));
+    for (const auto& path : paths) {
+        std::memcpy(text, path.c_str(), path.size() * sizeof(wchar_t));
+        text += path.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
 }
 
 TEST(Win32Window, ControlsHaveTheirKindTextGeometryAndStyle)
@@ -181,6 +206,184 @@ TEST(Win32Window, TabOrderAndStartFocus)
         EXPECT_EQ(GetNextDlgTabItem(window.handle(), window.control(order[step]), FALSE),
                   window.control(order[step + 1]))
             << "after tab stop " << step;
+    }
+}
+
+// Assistive technology names an edit box by the label just before it in the window order.
+TEST(Win32Window, EachLabelDirectlyPrecedesItsBoxInTheWindowOrder)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    for (const auto& [label, box] : {std::pair{Control::labelProfilerXML, Control::textProfilerXML},
+                                     std::pair{Control::labelExportFolder, Control::textExportFolder}}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(box).name));
+        EXPECT_EQ(GetWindow(window.control(box), GW_HWNDPREV), window.control(label));
+    }
+    // The window's own controls, in the window order, are in the order of the layout.
+    std::vector<HWND> ours;
+    for (auto* child = GetWindow(window.handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        for (const auto& layout : frontend::kControls) {
+            if (window.control(layout.control) == child)
+                ours.push_back(child);
+        }
+    }
+    std::vector<HWND> expected;
+    for (const auto& layout : frontend::kControls)
+        expected.push_back(window.control(layout.control));
+    EXPECT_EQ(ours, expected);
+}
+
+// The shell's path completion hooks itself into each box; a plain edit control keeps its class's
+// window procedure.
+TEST(Win32Window, TheShellsCompletionIsAttachedToEachBox)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    const auto procedureOf = [](HWND control) { return GetWindowLongPtrW(control, GWLP_WNDPROC); };
+    const auto classProcedureOf = [](HWND control) {
+        return static_cast<LONG_PTR>(GetClassLongPtrW(control, GCLP_WNDPROC));
+    };
+    for (const auto box : {Control::textProfilerXML, Control::textExportFolder}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(box).name));
+        EXPECT_NE(procedureOf(window.control(box)), classProcedureOf(window.control(box)));
+    }
+    auto* plain = CreateWindowExW(0, L"EDIT", L"", WS_CHILD, 0, 0, 10, 10, window.handle(), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(procedureOf(plain), classProcedureOf(plain));
+    DestroyWindow(plain);
+}
+
+// How many entries the completion list offers now: the list is a visible list box of this thread,
+// which draws its entries itself (it keeps no texts to read back).
+LRESULT entriesOffered()
+{
+    LRESULT offered = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND top, LPARAM found) {
+            const auto count = [](HWND candidate, LPARAM into) {
+                if (IsWindowVisible(candidate) && classOf(candidate) == L"ListBox")
+                    *reinterpret_cast<LRESULT*>(into) += SendMessageW(candidate, LB_GETCOUNT, 0, 0);
+                return TRUE;
+            };
+            count(top, found);
+            EnumChildWindows(top, count, found);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&offered));
+    return offered;
+}
+
+// A key pressed and released in the control that has the focus, through the window's own pump.
+void press(ObservedWindow& window, WPARAM key)
+{
+    PostMessageW(GetFocus(), WM_KEYDOWN, key, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, key, 0xC0000001);
+    ASSERT_TRUE(window.ProcessPendingEvents());
+}
+
+// Types `text` into the box as far as its last letter, which is a key pressed ("l" for "L").
+void typeInto(ObservedWindow& window, Control box, const std::wstring& text)
+{
+    auto* edit = window.control(box);
+    SetFocus(edit);
+    SetWindowTextW(edit, text.substr(0, text.size() - 1).c_str());
+    SendMessageW(edit, EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+    press(window, static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(text.back()))));
+}
+
+// Typed into, each box offers the entries of the folder typed that begin with the text: the
+// collection box files and folders, the export box folders only. Escape closes the list only, Tab
+// closes it and moves on; the text stays as typed.
+TEST(Win32Window, EachBoxOffersTheEntriesThatBeginWithTheTextTyped)
+{
+    TempFolder folder;
+    writeFile(folder.path() / "collection.xml", "<Collection/>");
+    writeFile(folder.path() / "collection.xml.old", "<Collection/>");
+    std::filesystem::create_directory(folder.path() / "collections");
+    writeFile(folder.path() / "other.xml", "<Collection/>");
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    const auto prefix = (folder.path() / "coll").wstring();
+    // What begins with the text: two files and a folder, of which the export box offers the folder.
+    struct Case
+    {
+        Control box;
+        LRESULT offered;
+        Control nextTabStop;
+    };
+    for (const auto& c : {Case{Control::textProfilerXML, 3, Control::textExportFolder},
+                          Case{Control::textExportFolder, 1, Control::cbStart}}) {
+        SCOPED_TRACE(std::string(frontend::layoutOf(c.box).name));
+        typeInto(window, c.box, prefix);
+        EXPECT_EQ(window.text(c.box), prefix);
+        EXPECT_EQ(entriesOffered(), c.offered);
+
+        press(window, VK_ESCAPE);
+        EXPECT_EQ(entriesOffered(), 0) << "Escape left the list open";
+        EXPECT_EQ(GetFocus(), window.control(c.box));
+        EXPECT_EQ(window.text(c.box), prefix);
+
+        typeInto(window, c.box, prefix);
+        ASSERT_EQ(entriesOffered(), c.offered);
+        press(window, VK_TAB);
+        EXPECT_EQ(entriesOffered(), 0) << "Tab left the list open";
+        EXPECT_EQ(GetFocus(), window.control(c.nextTabStop));
+        EXPECT_EQ(window.text(c.box), prefix);
+    }
+}
+
+// A drop from Explorer, as the box gets it: one file on the collection box or one folder on the
+// export box sets the box's text; every other drop leaves the boxes as they were. Only the boxes
+// take drops at all.
+TEST(Win32Window, DropsFromExplorerSetTheBoxThatTheyFit)
+{
+    TempFolder folder;
+    writeFile(folder.path() / "Sammlung Zoë.xml", "<Collection/>");
+    std::filesystem::create_directory(folder.path() / "Ausgabe Ω");
+    const auto file = (folder.path() / "Sammlung Zoë.xml").wstring();
+    const auto directory = (folder.path() / "Ausgabe Ω").wstring();
+    struct Case
+    {
+        const char* what;
+        Control target;
+        std::vector<std::wstring> paths;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a file on the collection box", Control::textProfilerXML, {file}, true},
+        {"a folder on the export box", Control::textExportFolder, {directory}, true},
+        {"a folder on the collection box", Control::textProfilerXML, {directory}, false},
+        {"a file on the export box", Control::textExportFolder, {file}, false},
+        {"two files", Control::textProfilerXML, {file, file}, false},
+        {"a file that is gone", Control::textProfilerXML, {(folder.path() / "gone.xml").wstring()}, false},
+    };
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    for (const auto& layout : frontend::kControls) {
+        const bool takesDrops =
+            (GetWindowLongPtrW(window.control(layout.control), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+        EXPECT_EQ(takesDrops, layout.kind == ControlKind::TextBox) << layout.name;
+    }
+    EXPECT_EQ(GetWindowLongPtrW(window.handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.SetText(TextBox::textProfilerXML, "before");
+        window.SetText(TextBox::textExportFolder, "before");
+        SetFocus(window.control(Control::cbStart));
+        PostMessageW(window.control(c.target), WM_DROPFILES,
+                     reinterpret_cast<WPARAM>(preparedDrop({5, 5}, c.paths)), 0);
+        ASSERT_TRUE(window.ProcessPendingEvents());
+        const bool onTheCollectionBox = c.taken && c.target == Control::textProfilerXML;
+        const bool onTheExportBox = c.taken && c.target == Control::textExportFolder;
+        EXPECT_EQ(window.text(Control::textProfilerXML), onTheCollectionBox ? c.paths.front() : L"before");
+        EXPECT_EQ(window.text(Control::textExportFolder), onTheExportBox ? c.paths.front() : L"before");
+        EXPECT_EQ(GetFocus(), window.control(c.taken ? c.target : Control::cbStart));
     }
 }
 

@@ -6,7 +6,10 @@
 #      separator that the run appended;
 #   2. a click on Go! during a run starts a nested run: two "Finished!" boxes, one after the other;
 #   3. a close during a run: the program exits with 0 before it has written every file, and the
-#      paths are stored.
+#      paths are stored;
+#   4. a fast typist (or a paste): a full path that the shell's completion offers, Tab, the folder,
+#      Tab, Space, typed with no pause between them: the run starts with both paths as typed;
+#   5. a click on Go! while the completion list is open starts the run at the first click.
 #   real_window.sh WINE TARNWICK_EXE LINUX_CONVERT SAMPLES_DIR
 set -euo pipefail
 wine=$1 exe=$2 linux=$3 samples=$4
@@ -137,3 +140,41 @@ expect_exit_0 "a close during a run"
 (($(written) < titles)) || fail "the close did not stop the run: all $titles files were written"
 [[ $(stored ExportFolder) == "$(windows_path "$work/big")\\" ]] || fail "ExportFolder is '$(stored ExportFolder)'"
 echo "close during a run: exit 0 after $(written) of $titles files, paths stored"
+
+# 4. A fast typist: one xdotool command, a tab in the text is the Tab key. A sibling of each makes the
+# collection's full path and the export folder entries that the completion list offers.
+mkdir -p "$work/fast/export" "$work/fast/export-old"
+cp "$sample" "$work/fast/collection.xml"
+cp "$work/fast/collection.xml" "$work/fast/collection.xml.old"
+"$wine" reg add "$settings" /v ProfilerXML /t REG_SZ /d "" /f >/dev/null
+"$wine" reg add "$settings" /v ExportFolder /t REG_SZ /d "" /f >/dev/null
+fast_collection=$(windows_path "$work/fast/collection.xml")
+fast_export=$(windows_path "$work/fast/export")
+start
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool type --delay 12 "$fast_collection"$'\t'"$fast_export"$'\t '
+answer_box "the fast typist's Finished!"
+compgen -G "$work/fast/export/*.dvdid.xml" >/dev/null || fail "fast typist: the run wrote no files"
+close_window
+expect_exit_0 "a close after the fast typist's run"
+[[ $(stored ProfilerXML) == "$fast_collection" ]] || fail "fast typist: ProfilerXML is '$(stored ProfilerXML)'"
+[[ $(stored ExportFolder) == "$fast_export\\" ]] || fail "fast typist: ExportFolder is '$(stored ExportFolder)'"
+echo "fast typist: path, Tab, folder, Tab, Space started the run ($(ls "$work/fast/export" | wc -l) files)"
+
+# 5. A click on Go! with the completion list open under the collection box.
+rm -rf "$work/fast/export"
+mkdir -p "$work/fast/export"
+"$wine" reg add "$settings" /v ProfilerXML /t REG_SZ /d "" /f >/dev/null
+"$wine" reg add "$settings" /v ExportFolder /t REG_SZ /d "$fast_export" /f >/dev/null
+start
+xdotool windowfocus --sync "$window"
+sleep 0.3
+xdotool type --delay 12 "$fast_collection"
+click_go
+answer_box "Finished! after a click on Go! with the list open"
+compgen -G "$work/fast/export/*.dvdid.xml" >/dev/null || fail "click with the list open: the run wrote no files"
+close_window
+expect_exit_0 "a close after the click with the list open"
+[[ $(stored ProfilerXML) == "$fast_collection" ]] || fail "click with the list open: ProfilerXML is '$(stored ProfilerXML)'"
+echo "a click on Go! with the completion list open started the run"

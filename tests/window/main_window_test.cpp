@@ -2,6 +2,7 @@
 #include "frm_main.h"
 #include "window_test.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -22,6 +23,28 @@ class MainWindowTest : public QObject
 
 private slots:
     void init() { clearSettings(); }
+
+    // Assistive technology names each box by the label above it, and the labels keep their text.
+    void boxesAreNamedByTheirLabels()
+    {
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QPair<QLineEdit*, QString>> boxes{
+            {window.textProfilerXML, QStringLiteral("Enter Path to DVD Profiler 3 XML file:")},
+            {window.textExportFolder,
+             QStringLiteral("Enter Path of folder where DVDXML Files should be created:")},
+        };
+        for (const auto& [box, name] : boxes) {
+            auto* accessible = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(accessible != nullptr);
+            QCOMPARE(accessible->text(QAccessible::Name), name);
+        }
+        QCOMPARE(window.labelProfilerXML->text(), boxes[0].second);
+        QCOMPARE(window.labelExportFolder->text(), boxes[1].second);
+        QCOMPARE(window.labelProfilerXML->buddy(), window.textProfilerXML);
+        QCOMPARE(window.labelExportFolder->buddy(), window.textExportFolder);
+    }
 
     void windowIdentity()
     {

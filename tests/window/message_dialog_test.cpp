@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -165,6 +166,10 @@ private slots:
         QTest::newRow("short prompt, long path")
             << "Invalid collection file!"
             << "\"" + folders + "collection.xml\": line 1: Document is empty" << true;
+        QTest::newRow("long path without blanks")
+            << "Invalid collection file!"
+            << "\"/media/films/exports/2026/TheWholeFamilyCollection/Backups/OlderOnes/collection.xml\""
+            << true;
         QTest::newRow("finished") << "Finished!"
                                   << "28468 disc-ID files written to \"" + folders + folders + "\"" << true;
         QTest::newRow("300-character file name in the prompt")
@@ -232,6 +237,63 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
         QVERIFY2(boxWidth >= 50 * averageCharacter, qPrintable(QString::number(boxWidth)));
         QVERIFY2(boxWidth <= 90 * averageCharacter, qPrintable(QString::number(boxWidth)));
+    }
+
+    // What the user copies from a box is the text as given: Ctrl+C gives the prompt and the detail,
+    // a selection in either gives the selected text, with no marks in it where lines may break.
+    void copyingGivesTheTextAsGiven_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("detail");
+
+        QTest::newRow("path in the detail")
+            << "Please enter path to the Profiler XML!"
+            << "\"/tmp/media/films/exports/2026/The Whole Family Collection/nope.xml\"";
+        QTest::newRow("long file name in the prompt")
+            << "Could not write \"/x/" + QString(300, QLatin1Char('L')) +
+                   "_1A.dvdid.xml\": File name too long"
+            << "";
+        QTest::newRow("long unbroken detail") << "Invalid collection file!" << QString(500, QLatin1Char('W'));
+    }
+
+    void copyingGivesTheTextAsGiven()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(QString, detail);
+
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList copies;
+        QTimer::singleShot(0, &window, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* clipboard = QGuiApplication::clipboard();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            copies << clipboard->text();
+            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                auto* label = box->findChild<QLabel*>(QLatin1String(name));
+                if (label == nullptr || !label->isVisible())
+                    continue;
+                clipboard->clear();
+                QTextDocument shown;
+                shown.setHtml(label->text());
+                label->setSelection(
+                    0,
+                    static_cast<int>(
+                        (label->textFormat() == Qt::PlainText ? label->text() : shown.toPlainText()).size()));
+                QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+                copies << clipboard->text();
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.ShowMessage(
+            {MessageId::RunFailed, prompt.toStdString(), MessageButtons::Ok, detail.toStdString()});
+
+        QStringList expected{detail.isEmpty() ? prompt : prompt + "\n" + detail, prompt};
+        if (!detail.isEmpty())
+            expected << detail;
+        QCOMPARE(copies, expected);
     }
 
     // Every message of the window goes through the one seam, unchanged both ways.

@@ -4,6 +4,8 @@
 #include "window_test.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -145,6 +147,104 @@ private slots:
                      (QStringList{prefix + "-file.xml", prefix + "-folder"}));
         typeInto(window.textExportFolder, prefix);
         QTRY_COMPARE(completionsOf(window.textExportFolder, prefix), QStringList{prefix + "-folder"});
+    }
+
+    // With the list open: Tab and Shift+Tab close it and move the focus at once, Escape closes it
+    // only, and the text is the typed one unless an entry is picked with Enter; an entry that is
+    // only highlighted does not replace it.
+    void keysWithTheListOpen_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<bool>("picked");
+
+        QTest::newRow("Tab") << QList<int>{Qt::Key_Tab} << "textExportFolder" << false;
+        QTest::newRow("Shift+Tab") << QList<int>{Qt::Key_Backtab} << "cbStart" << false;
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "textProfilerXML" << false;
+        QTest::newRow("highlighted, then Tab")
+            << QList<int>{Qt::Key_Down, Qt::Key_Tab} << "textExportFolder" << false;
+        QTest::newRow("highlighted, then Escape")
+            << QList<int>{Qt::Key_Down, Qt::Key_Escape} << "textProfilerXML" << false;
+        QTest::newRow("picked with Enter")
+            << QList<int>{Qt::Key_Down, Qt::Key_Return} << "textProfilerXML" << true;
+    }
+
+    void keysWithTheListOpen()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, focusAfter);
+        QFETCH(bool, picked);
+
+        TempFolder root;
+        writeFile(root.path() / "collection.xml", "");
+        writeFile(root.path() / "collection.xml.old", "");
+        const auto typed = qPath(root.path() / "coll");
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeInto(window.textProfilerXML, typed);
+        auto* list = window.textProfilerXML->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+
+        for (const int key : keys) {
+            const auto modifiers = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+            QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+        }
+        QVERIFY(!list->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        QCOMPARE(window.textProfilerXML->text(), picked ? qPath(root.path() / "collection.xml") : typed);
+        // Every key after them goes to the control that has the focus.
+        if (focusAfter == QLatin1String("textExportFolder")) {
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("XYZ"));
+            QCOMPARE(window.textExportFolder->text(), QStringLiteral("XYZ"));
+            QCOMPARE(window.textProfilerXML->text(), typed);
+        }
+        // A folder read later does not open the list in a box that the focus has left, nor after
+        // Escape.
+        QTest::qWait(200);
+        QVERIFY(!list->isVisible());
+    }
+
+    // With the list open, a click acts at once where it lands and closes the list; the text stays as
+    // typed.
+    void clicksWithTheListOpen_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<bool>("runStarted");
+
+        QTest::newRow("on the export box") << "textExportFolder"
+                                           << "textExportFolder" << false;
+        QTest::newRow("on Go!") << "cbStart"
+                                << "cbStart" << true;
+        QTest::newRow("on a label") << "labelExportFolder"
+                                    << "textProfilerXML" << false;
+    }
+
+    void clicksWithTheListOpen()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, focusAfter);
+        QFETCH(bool, runStarted);
+
+        MessageLog log;
+        TempFolder root;
+        writeFile(root.path() / "collection.xml", "");
+        writeFile(root.path() / "collection.xml.old", "");
+        const auto typed = qPath(root.path() / "coll");
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        typeInto(window.textProfilerXML, typed);
+        auto* list = window.textProfilerXML->completer()->popup();
+        QTRY_VERIFY(list->isVisible());
+
+        QTest::mouseClick(window.findChild<QWidget*>(target), Qt::LeftButton);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focusAfter);
+        QCOMPARE(window.textProfilerXML->text(), typed);
+        // Go! ran at the first click: the run asked for the export folder that is missing.
+        QCOMPARE(!log.shown.isEmpty(), runStarted);
     }
 
     // A path longer than Qt's default limit of 32,767 characters is kept whole, and a run appends

@@ -8,13 +8,29 @@
 #      no folder is made, the program exits with status 0;
 #   3. during a run started by a click on "Go!": the run stops, the program exits with status 0, and
 #      the export folder is stored with the separator that the run added;
-#   4. the same with SIGINT.
+#   4. the same with SIGINT;
+#   5. a fast typist (or a paste): a full path that the completion list offers, Tab, the folder,
+#      Tab, Space, with no pause between them: the run starts with both paths as typed;
+#   6. a click on Go! while the completion list is open starts the run at the first click;
+#   7. a click on the list's first entry picks it.
 #   real_x_server.sh PATH-TO-tarnwick
 set -euo pipefail
 
 if [[ ${1:-} != --inside-x ]]; then
-    command -v xvfb-run >/dev/null || { echo "SKIP: xvfb-run is missing"; exit 77; }
-    exec xvfb-run -a -s "-screen 0 640x480x24" "$0" --inside-x "$@"
+    command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is missing"; exit 77; }
+    # The server picks a free display itself and names it once it is ready.
+    display_file=$(mktemp)
+    trap 'rm -f "$display_file"; [[ -n ${xvfb:-} ]] && kill "$xvfb" 2>/dev/null' EXIT
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    xvfb=$!
+    waited=0
+    until [[ -s $display_file ]]; do
+        ((waited++ < 100)) || { echo "FAIL: Xvfb did not start"; exit 1; }
+        sleep 0.1
+    done
+    status=0
+    DISPLAY=:$(head -n 1 "$display_file") "$0" --inside-x "$@" || status=$?
+    exit "$status"
 fi
 program=$2
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (scripts/install-deps test installs it)"; exit 1; }
@@ -92,3 +108,52 @@ close_during_a_run() {
 }
 close_during_a_run TERM
 close_during_a_run INT
+
+# The collection box starts empty (the export box too, unless a folder is given); focus is in the
+# collection box. A sibling makes the collection's full path one of two completion entries, and the
+# export folder one of two folders.
+fresh_start() {
+    rm -rf "$work/export" "$work/export-old"
+    mkdir -p "$work/export" "$work/export-old"
+    cp "$work/collection.xml" "$work/collection.xml.old"
+    printf '[Settings]\nExportFolder=%s\nProfilerXML=\n' "${1:-}" >"$settings"
+    start
+    xdotool windowfocus --sync "$window"
+}
+wait_for_the_run() {
+    waited=0
+    until compgen -G "$work/export/*.dvdid.xml" >/dev/null; do
+        ((waited++ < 300)) || { stop; fail "$1: no run started; stored: $(tr '\n' ' ' <"$settings")"; }
+        sleep 0.1
+    done
+    stop
+    grep -qxF "ProfilerXML=$work/collection.xml" "$settings" || fail "$1: the collection box read: $(cat "$settings")"
+    grep -qxF "ExportFolder=$work/export/" "$settings" || fail "$1: the export box read: $(cat "$settings")"
+}
+
+# One xdotool command types it all: a tab in the text is the Tab key, with no pause of its own.
+for delay in 1 12; do
+    fresh_start
+    xdotool type --delay "$delay" "$work/collection.xml"$'\t'"$work/export"$'\t '
+    wait_for_the_run "typed with $delay ms between keys"
+    echo "fast typist ($delay ms a key): path, Tab, folder, Tab, Space started the run"
+done
+
+fresh_start "$work/export"
+xdotool type --delay 1 "$work/collection.xml"
+# The list is open under the collection box: a visible window of the program besides its own.
+timeout 30 bash -c 'until (($(xdotool search --onlyvisible --pid '"$pid"' 2>/dev/null | wc -l) >= 2)); do sleep 0.1; done' \
+    || fail "no completion list opened for $work/collection.xml"
+click_go
+wait_for_the_run "a click on Go! with the list open"
+echo "a click on Go! with the completion list open started the run"
+
+# The collection box ends at y = 51; the list's first entry lies just below it.
+fresh_start "$work/export"
+xdotool type --delay 1 "$work/coll"
+timeout 30 bash -c 'until (($(xdotool search --onlyvisible --pid '"$pid"' 2>/dev/null | wc -l) >= 2)); do sleep 0.1; done' \
+    || fail "no completion list opened for $work/coll"
+xdotool mousemove --window "$window" 100 56 click 1
+click_go
+wait_for_the_run "a click on the first entry, then on Go!"
+echo "a click on the list's first entry picked $work/collection.xml"
