@@ -64,13 +64,27 @@ std::string MakeSafeFileName(std::string_view text)
     return safe;
 }
 
-std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
+std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
 {
     std::string baseName(title);
     baseName += '_';
     baseName += std::to_string(discNumber);
     baseName += side;
-    return MakeSafeFileName(baseName) + ".dvdid.xml";
+    return MakeSafeFileName(baseName);
+}
+
+std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
+{
+    return discIdFileNameOf(discIdBaseName(title, discNumber, side));
+}
+
+std::string discIdFileNameOf(std::string_view baseName, unsigned number)
+{
+    std::string name(baseName);
+    if (number > 1)
+        name += " (" + std::to_string(number) + ")";
+    name += ".dvdid.xml";
+    return name;
 }
 
 std::string formatDiscId(std::string_view discId)
@@ -99,14 +113,71 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-std::optional<SavedFile> WriteDiscIdFile(ExportFolder& exportFolder, std::string_view title,
-                                         std::string_view discId, DiscNumber discNumber,
-                                         std::string_view side)
+const std::string* RunFiles::bytesOfOwn(const std::optional<FileIdentity>& identity) const
 {
+    if (!identity)
+        return nullptr;
+    const auto found = written_.find(*identity);
+    return found == written_.end() ? nullptr : &found->second;
+}
+
+WrittenSide RunFiles::saveAs(const std::string& name, std::string bytes, bool numbered)
+{
+    const auto saved = folder_.SaveFile(name, bytes);
+    written_.insert_or_assign(saved.identity, std::move(bytes));
+    auto outcome = SideOutcome::Created;
+    switch (saved.outcome) {
+    case SaveOutcome::Created:
+        break;
+    case SaveOutcome::Replaced:
+        outcome = SideOutcome::Replaced;
+        break;
+    case SaveOutcome::Unchanged:
+        outcome = SideOutcome::Unchanged;
+        break;
+    }
+    return {outcome, name, numbered};
+}
+
+WrittenSide RunFiles::save(const std::string& baseName, std::string bytes)
+{
+    // The file system decides which names lead to one file: only the identity of the file found under
+    // a name tells whether this run wrote it.
+    const auto name = discIdFileNameOf(baseName);
+    const auto* own = bytesOfOwn(folder_.IdentityOf(name));
+    if (own == nullptr)
+        return saveAs(name, std::move(bytes), false);
+    if (*own == bytes)
+        return {SideOutcome::Repeated, name, false};
+
+    // The same bytes can only come from the same title, disc and side, so they can only sit under a
+    // numbered name of this base name as spelt; the numbers that this run has found its own are not
+    // asked about again, which keeps a title listed many times from asking about every number anew.
+    auto& numbered = numbered_[baseName];
+    if (const auto found = numbered.nameOfBytes.find(bytes); found != numbered.nameOfBytes.end())
+        return {SideOutcome::Repeated, found->second, true};
+    for (auto number = numbered.next;; ++number) {
+        auto candidate = discIdFileNameOf(baseName, number);
+        const auto* taken = bytesOfOwn(folder_.IdentityOf(candidate));
+        if (taken != nullptr && *taken == bytes)
+            return {SideOutcome::Repeated, candidate, true};
+        numbered.next = number + 1;
+        if (taken == nullptr) {
+            auto side = saveAs(candidate, bytes, true);
+            numbered.nameOfBytes.emplace(std::move(bytes), std::move(candidate));
+            return side;
+        }
+    }
+}
+
+WrittenSide WriteDiscIdFile(RunFiles& files, std::string_view title, std::string_view discId,
+                            DiscNumber discNumber, std::string_view side)
+{
+    if (discId.empty())
+        return {SideOutcome::NoIdentifier, {}};
     if (text::codePointCount(discId) != kDiscIdLength)
-        return std::nullopt;
-    return exportFolder.SaveFile(discIdFileName(title, discNumber, side),
-                                 discIdDocument(title, formatDiscId(discId)));
+        return {SideOutcome::PassedOver, {}};
+    return files.save(discIdBaseName(title, discNumber, side), discIdDocument(title, formatDiscId(discId)));
 }
 
 } // namespace tarnwick

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "file_system.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tarnwick {
-
-class ExportFolder;
-struct SavedFile;
 
 // Disc numbers count the discs of one title from 1, as a 16-bit signed integer in the file format.
 using DiscNumber = std::int16_t;
@@ -17,8 +16,15 @@ using DiscNumber = std::int16_t;
 // removed, and a quotation mark becomes an apostrophe. Nothing else changes.
 std::string MakeSafeFileName(std::string_view text);
 
-// The file name (without folder) for one disc side: the cleaned "<title>_<disc><side>" plus ".dvdid.xml".
+// The base name of one disc side's file: "<title>_<disc><side>", cleaned.
+std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);
+
+// The file name (without folder) for one disc side: the base name plus ".dvdid.xml".
 std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side);
+
+// A file name made of a base name: number 1 is the side's own name, "<base>.dvdid.xml"; a number from 2
+// on gives "<base> (<number>).dvdid.xml".
+std::string discIdFileNameOf(std::string_view baseName, unsigned number = 1);
 
 // The identifier as the file shows it: its first 8 characters, "|", its last 8 characters.
 std::string formatDiscId(std::string_view discId);
@@ -26,10 +32,69 @@ std::string formatDiscId(std::string_view discId);
 // The complete bytes of a disc-ID file: UTF-8 without byte-order mark, CR LF line breaks.
 std::string discIdDocument(std::string_view title, std::string_view formattedDiscId);
 
-// Writes the disc-ID file for one disc side into the export folder that the run settled. Does nothing
-// unless the identifier has exactly 16 characters; returns what the save did, or nothing.
-std::optional<SavedFile> WriteDiscIdFile(ExportFolder& exportFolder, std::string_view title,
-                                         std::string_view discId, DiscNumber discNumber,
-                                         std::string_view side);
+// What became of one disc side.
+enum class SideOutcome
+{
+    NoIdentifier, // the identifier is empty: the side has no disc to recognise
+    PassedOver,   // the identifier is not empty but does not have 16 characters
+    Created,      // a new file
+    Replaced,     // a file left by an earlier run (or another entry) was replaced
+    Unchanged,    // a file left by an earlier run held exactly these bytes and was left alone
+    Repeated,     // a file of this run under this name holds exactly these bytes: nothing was written
+};
+
+struct WrittenSide
+{
+    SideOutcome outcome;
+    // The file that holds the side's bytes now; empty when the side has no file.
+    std::string fileName;
+    // The side's own name led to a file of this run with other bytes, so it went under a numbered name.
+    bool numbered = false;
+};
+
+// The disc-ID files that one run has written into its export folder. A run never replaces a file of
+// its own: when a side's name leads to one (as the file system resolves names, so on Windows
+// regardless of case), the side either holds the same bytes and is not written again, or goes under
+// the lowest numbered name that leads to no file of this run. A file left by an earlier run is
+// replaced as any save replaces it, so a rerun gives the same names.
+class RunFiles
+{
+public:
+    explicit RunFiles(ExportFolder& folder) : folder_(folder) {}
+
+    // Saves the bytes of a side under its own name made of `baseName`, or under a numbered one.
+    WrittenSide save(const std::string& baseName, std::string bytes);
+
+private:
+    struct IdentityHash
+    {
+        std::size_t operator()(const FileIdentity& identity) const noexcept
+        {
+            return std::hash<std::uint64_t>{}(identity.file * 0x9E3779B97F4A7C15ULL ^ identity.volume);
+        }
+    };
+    // The numbered names of one base name as spelt, as far as this run has used them.
+    struct Numbered
+    {
+        // Every number from 2 up to below this one leads to a file of this run.
+        unsigned next = 2;
+        // The bytes of the files that this run wrote under these numbers, and their names.
+        std::unordered_map<std::string, std::string> nameOfBytes;
+    };
+
+    // The bytes of the file that this run wrote with that identity, or nothing for a file not its own.
+    const std::string* bytesOfOwn(const std::optional<FileIdentity>& identity) const;
+    WrittenSide saveAs(const std::string& name, std::string bytes, bool numbered);
+
+    ExportFolder& folder_;
+    std::unordered_map<FileIdentity, std::string, IdentityHash> written_;
+    std::unordered_map<std::string, Numbered> numbered_;
+};
+
+// Writes the disc-ID file for one disc side into the export folder of the run. Writes nothing unless
+// the identifier has exactly 16 characters, and nothing when a file of this run under this name already
+// holds the same bytes.
+WrittenSide WriteDiscIdFile(RunFiles& files, std::string_view title, std::string_view discId,
+                            DiscNumber discNumber, std::string_view side);
 
 } // namespace tarnwick

@@ -70,6 +70,7 @@ public:
 
         std::optional<FileIdentity> IdentityOf(const std::string& name) override
         {
+            fileSystem_.calls.push_back("identity " + path_ + name);
             const auto key = fileSystem_.keyOf(path_ + name);
             if (fileSystem_.saved.count(key) == 0)
                 return std::nullopt;
