@@ -61,14 +61,14 @@ struct RunSummary
     std::size_t unchanged = 0; // files left alone because they already held these bytes
     // Sides written under a numbered name because their own name led to a file of this run.
     std::size_t numbered = 0;
-    std::string firstNumberedName;
+    std::string firstNumberedName{};
     // Sides that a file of this run already held byte for byte under their name: no file of their own.
     std::size_t repeated = 0;
     // Identifiers that were not empty and did not have 16 characters, and where the first one was.
     std::size_t passedOver = 0;
-    std::string firstPassedOverTitle;
+    std::string firstPassedOverTitle{};
     int firstPassedOverDisc = 0;
-    std::string firstPassedOverSide;
+    std::string firstPassedOverSide{};
 };
 
 // Where a run that a failure ended had got to.
