@@ -10,8 +10,8 @@ namespace {
 void stopIfAsked()
 {
     if (const int signal = stopRequest(); signal != 0)
-        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal) +
-                           "; the disc-ID files written before are complete, the others were not written");
+        // The run adds where it stopped and that the files before are complete.
+        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal));
 }
 
 class StoppableExportFolder final : public ExportFolder
