@@ -113,18 +113,28 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-const std::string* RunFiles::bytesOfOwn(const std::optional<FileIdentity>& identity) const
+const std::string* RunFiles::bytesOfOwn(const std::string& name)
 {
+    const auto identity = folder_.IdentityOf(name);
     if (!identity)
         return nullptr;
     const auto found = written_.find(*identity);
-    return found == written_.end() ? nullptr : &found->second;
+    if (found == written_.end())
+        return nullptr;
+    // An identity is unique only among the files that exist at one time: once a file of this run has
+    // gone from where the run put it (a nested run or the user replaced it), the system may give its
+    // identity to a new file. The file is still this run's own while its own name leads to it.
+    if (found->second.name != name && folder_.IdentityOf(found->second.name) != identity) {
+        written_.erase(found);
+        return nullptr;
+    }
+    return &found->second.bytes;
 }
 
 WrittenSide RunFiles::saveAs(const std::string& name, std::string bytes, bool numbered)
 {
     const auto saved = folder_.SaveFile(name, bytes);
-    written_.insert_or_assign(saved.identity, std::move(bytes));
+    written_.insert_or_assign(saved.identity, Written{std::move(bytes), name});
     auto outcome = SideOutcome::Created;
     switch (saved.outcome) {
     case SaveOutcome::Created:
@@ -144,7 +154,7 @@ WrittenSide RunFiles::save(const std::string& baseName, std::string bytes)
     // The file system decides which names lead to one file: only the identity of the file found under
     // a name tells whether this run wrote it.
     const auto name = discIdFileNameOf(baseName);
-    const auto* own = bytesOfOwn(folder_.IdentityOf(name));
+    const auto* own = bytesOfOwn(name);
     if (own == nullptr)
         return saveAs(name, std::move(bytes), false);
     if (*own == bytes)
@@ -154,11 +164,14 @@ WrittenSide RunFiles::save(const std::string& baseName, std::string bytes)
     // numbered name of this base name as spelt; the numbers that this run has found its own are not
     // asked about again, which keeps a title listed many times from asking about every number anew.
     auto& numbered = numbered_[baseName];
-    if (const auto found = numbered.nameOfBytes.find(bytes); found != numbered.nameOfBytes.end())
-        return {SideOutcome::Repeated, found->second, true};
+    if (const auto found = numbered.nameOfBytes.find(bytes); found != numbered.nameOfBytes.end()) {
+        if (const auto* held = bytesOfOwn(found->second); held != nullptr && *held == bytes)
+            return {SideOutcome::Repeated, found->second, true};
+        numbered.nameOfBytes.erase(found);
+    }
     for (auto number = numbered.next;; ++number) {
         auto candidate = discIdFileNameOf(baseName, number);
-        const auto* taken = bytesOfOwn(folder_.IdentityOf(candidate));
+        const auto* taken = bytesOfOwn(candidate);
         if (taken != nullptr && *taken == bytes)
             return {SideOutcome::Repeated, candidate, true};
         numbered.next = number + 1;

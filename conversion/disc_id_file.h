@@ -82,12 +82,19 @@ private:
         std::unordered_map<std::string, std::string> nameOfBytes;
     };
 
-    // The bytes of the file that this run wrote with that identity, or nothing for a file not its own.
-    const std::string* bytesOfOwn(const std::optional<FileIdentity>& identity) const;
+    struct Written
+    {
+        std::string bytes;
+        std::string name; // as this run saved it
+    };
+
+    // The bytes of the file that `name` leads to when this run wrote it, or nothing for a file not its
+    // own.
+    const std::string* bytesOfOwn(const std::string& name);
     WrittenSide saveAs(const std::string& name, std::string bytes, bool numbered);
 
     ExportFolder& folder_;
-    std::unordered_map<FileIdentity, std::string, IdentityHash> written_;
+    std::unordered_map<FileIdentity, Written, IdentityHash> written_;
     std::unordered_map<std::string, Numbered> numbered_;
 };
 

@@ -305,6 +305,42 @@ TEST(RunFilesTest, TheFileSystemDecidesWhichNamesLeadToOneFile)
     }
 }
 
+// A file of this run that someone else replaced (a nested run, the user) is no longer the run's own,
+// even when the system gives its identity to another file, as systems reuse the numbers of deleted
+// files: the other file is replaced as any older file is, and a side with the bytes is written again.
+TEST(RunFilesTest, AFileThatWasReplacedUnderTheRunIsNoLongerItsOwn)
+{
+    test::RecordingFileSystem recording;
+    auto exportTo = recording.OpenExportFolder("/x/");
+    RunFiles run(*exportTo);
+    ASSERT_EQ(WriteDiscIdFile(run, "One", "1111111111111111", 1, "A").outcome, SideOutcome::Created);
+    ASSERT_EQ(WriteDiscIdFile(run, "Two", "2222222222222222", 1, "A").outcome, SideOutcome::Created);
+    ASSERT_EQ(WriteDiscIdFile(run, "Two", "3333333333333333", 1, "A").fileName, "Two_1A (2).dvdid.xml");
+    // By hand: One's file and the numbered Two are replaced, and a new Three gets One's old identity.
+    const auto oneWas = recording.identities.at("/x/One_1A.dvdid.xml");
+    const auto numberedWas = recording.identities.at("/x/Two_1A (2).dvdid.xml");
+    for (const auto* name : {"/x/One_1A.dvdid.xml", "/x/Two_1A (2).dvdid.xml"}) {
+        recording.saved[name] = "by hand";
+        recording.identities[name] = recording.newIdentity();
+    }
+    recording.saved["/x/Three_1A.dvdid.xml"] = "by hand";
+    recording.identities["/x/Three_1A.dvdid.xml"] = oneWas;
+    recording.saved["/x/Four_1A.dvdid.xml"] = "by hand";
+    recording.identities["/x/Four_1A.dvdid.xml"] = numberedWas;
+
+    using Outcome = std::pair<SideOutcome, std::string>;
+    const auto write = [&](const char* title, const char* id) {
+        const auto side = WriteDiscIdFile(run, title, id, 1, "A");
+        return Outcome{side.outcome, side.fileName};
+    };
+    EXPECT_EQ(write("Three", "4444444444444444"), Outcome(SideOutcome::Replaced, "Three_1A.dvdid.xml"));
+    EXPECT_EQ(write("Four", "5555555555555555"), Outcome(SideOutcome::Replaced, "Four_1A.dvdid.xml"));
+    EXPECT_EQ(write("One", "1111111111111111"), Outcome(SideOutcome::Replaced, "One_1A.dvdid.xml"));
+    // The number 2 was used in this run already: the side takes the next one, and the file by hand stays.
+    EXPECT_EQ(write("Two", "3333333333333333"), Outcome(SideOutcome::Created, "Two_1A (3).dvdid.xml"));
+    EXPECT_EQ(recording.saved.at("/x/Two_1A (2).dvdid.xml"), "by hand");
+}
+
 // A title listed many times with other identifiers each time: the numbers that the run knows as its own
 // are not asked about again, so every side costs a few questions, not one per number used before.
 TEST(RunFilesTest, ATitleListedManyTimesAsksAboutEachNumberOnce)

@@ -54,6 +54,10 @@ public:
     std::function<void(const std::string& path)> whenSaving;
     // Like a Windows file system: names that differ only in letter case lead to one file.
     bool ignoresCase = false;
+    // The identity of each saved file, by the same key as `saved`; a test may give a file the identity
+    // of one that has gone, as a system reuses the numbers of deleted files.
+    std::map<std::string, FileIdentity> identities;
+    FileIdentity newIdentity() { return {1, ++lastIdentity_}; }
 
     std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
     {
@@ -74,7 +78,7 @@ public:
             const auto key = fileSystem_.keyOf(path_ + name);
             if (fileSystem_.saved.count(key) == 0)
                 return std::nullopt;
-            return identityOfKey(key);
+            return fileSystem_.identities.at(key);
         }
         SavedFile SaveFile(const std::string& name, std::string_view bytes) override
         {
@@ -88,15 +92,13 @@ public:
                 outcome = file->second == bytes ? SaveOutcome::Unchanged : SaveOutcome::Replaced;
                 file->second = bytes;
             }
-            return {outcome, identityOfKey(key)};
+            // A new file, or a replacement renamed over the older one, is a new file to the system.
+            if (outcome != SaveOutcome::Unchanged)
+                fileSystem_.identities[key] = fileSystem_.newIdentity();
+            return {outcome, fileSystem_.identities.at(key)};
         }
 
     private:
-        static FileIdentity identityOfKey(const std::string& key)
-        {
-            return {1, std::hash<std::string>{}(key)};
-        }
-
         RecordingFileSystem& fileSystem_;
         std::string path_;
     };
@@ -119,6 +121,9 @@ public:
                 matching.push_back(call);
         return matching;
     }
+
+private:
+    std::uint64_t lastIdentity_ = 0;
 };
 
 } // namespace tarnwick::test
