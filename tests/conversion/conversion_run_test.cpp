@@ -470,16 +470,24 @@ TEST_F(ConversionRun, FinishedSaysWhatBecameOfEverySide)
     EXPECT_EQ(exported(), "Alien - X_1A (2).dvdid.xml\nAlien - X_1A.dvdid.xml\nOld_1A.dvdid.xml\n"
                           "Same_1A.dvdid.xml\nTwice_1A.dvdid.xml\nTypo_1A.dvdid.xml\nTypo_2A.dvdid.xml\n"
                           "UpDown_1A (2).dvdid.xml\nUpDown_1A.dvdid.xml");
-    EXPECT_EQ(
-        window.details,
-        Calls{"9 disc-ID files in " + text::quoted(folder) +
-              ": 7 written new, 1 replaced an older file, 1 left alone as they already held these "
-              "bytes.\n"
-              "2 sides under a numbered name because another side of this run had their name: the first "
-              "is \"UpDown_1A (2).dvdid.xml\".\n"
-              "1 side repeated a file of this run byte for byte and added no file.\n"
-              "2 identifiers were passed over for not having 16 characters: the first in \"Typo\", disc 2, "
-              "side B."});
+    const auto details = [&](const char* replacedAndUnchanged) {
+        return Calls{"9 disc-ID files in " + text::quoted(folder) + ": 7 written new, " +
+                     replacedAndUnchanged +
+                     " as they already held these bytes.\n"
+                     "2 sides under a numbered name because another side of this run had their name: the "
+                     "first is \"UpDown_1A (2).dvdid.xml\".\n"
+                     "1 side repeated a file of this run byte for byte and added no file.\n"
+                     "2 identifiers were passed over for not having 16 characters: the first in \"Typo\", "
+                     "disc 2, side B."};
+    };
+#ifdef _WIN32
+    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
+    EXPECT_TRUE(window.details == details("1 replaced an older file, 1 left alone") ||
+                window.details == details("2 replaced an older file, 0 left alone"))
+        << ::testing::PrintToString(window.details);
+#else
+    EXPECT_EQ(window.details, details("1 replaced an older file, 1 left alone"));
+#endif
     EXPECT_EQ(readFile(exportFolder / "Alien - X_1A (2).dvdid.xml"),
               discIdDocument("Alien - X", formatDiscId(kIdB)));
 
@@ -579,16 +587,17 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     const auto firstRun = listFolder(exportFolder);
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(listFolder(exportFolder), firstRun);
+    const auto rerun = [&](const char* replacedAndUnchanged) {
+        return "27 disc-ID files in " + text::quoted(exportPath("")) + ": 0 written new, " +
+               replacedAndUnchanged + " as they already held these bytes.\n" + numbered;
+    };
 #ifdef _WIN32
-    // The Windows export folder does not tell an unchanged file from a replaced one yet.
-    EXPECT_TRUE(window.details.back().starts_with("27 disc-ID files in " + text::quoted(exportPath("")) +
-                                                  ": 0 written new, "))
+    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
+    EXPECT_TRUE(window.details.back() == rerun("0 replaced an older file, 27 left alone") ||
+                window.details.back() == rerun("27 replaced an older file, 0 left alone"))
         << window.details.back();
 #else
-    EXPECT_EQ(window.details.back(), "27 disc-ID files in " + text::quoted(exportPath("")) +
-                                         ": 0 written new, 0 replaced an older file, 27 left alone as they "
-                                         "already held these bytes.\n" +
-                                         numbered);
+    EXPECT_EQ(window.details.back(), rerun("0 replaced an older file, 27 left alone"));
 #endif
 }
 

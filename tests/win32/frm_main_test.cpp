@@ -268,29 +268,31 @@ TEST(Win32Window, TheRunsLongestMessagesShowWholeInTheSystemsBox)
     ObservedWindow window(key);
     window.show();
     const std::string folders = "C:\\Users\\Zoë\\Films\\Exports\\2026\\The Whole Family Collection\\";
-    auto stopped = messageOf(MessageId::RunFailed, "Could not write \"" + folders +
-                                                       "The Lord of the Rings - The Return of the King_4A.dvdid.xml"
-                                                       "\": There is not enough space on the disk.");
-    stopped.detail = stoppedDetail(
-        {.title = "The Lord of the Rings: The Return of the King (Special Extended Edition)",
-         .converted = 12345,
-         .total = 28468});
+    auto stopped =
+        messageOf(MessageId::RunFailed, "Could not write \"" + folders +
+                                            "The Lord of the Rings - The Return of the King_4A.dvdid.xml"
+                                            "\": There is not enough space on the disk.");
+    stopped.detail =
+        stoppedDetail({.title = "The Lord of the Rings: The Return of the King (Special Extended Edition)",
+                       .converted = 12345,
+                       .total = 28468});
     const Message messages[] = {
-        messageOf(MessageId::Finished,
-                  finishedDetail(folders + folders,
-                                 {.created = 18468,
-                                  .replaced = 9000,
-                                  .unchanged = 1000,
-                                  .numbered = 212,
-                                  .firstNumberedName =
-                                      "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
-                                      "(2).dvdid.xml",
-                                  .repeated = 17,
-                                  .passedOver = 3,
-                                  .firstPassedOverTitle =
-                                      "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
-                                  .firstPassedOverDisc = 2,
-                                  .firstPassedOverSide = "B"})),
+        messageOf(
+            MessageId::Finished,
+            finishedDetail(folders + folders,
+                           {.created = 18468,
+                            .replaced = 9000,
+                            .unchanged = 1000,
+                            .numbered = 212,
+                            .firstNumberedName =
+                                "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
+                                "(2).dvdid.xml",
+                            .repeated = 17,
+                            .passedOver = 3,
+                            .firstPassedOverTitle =
+                                "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
+                            .firstPassedOverDisc = 2,
+                            .firstPassedOverSide = "B"})),
         stopped,
     };
     for (const auto& message : messages) {
@@ -398,24 +400,26 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
     AnsweredMessages messages;
     window.clickGo();
     EXPECT_EQ(messages.asked, std::vector<std::string>{messages::kFinished});
-    EXPECT_EQ(messages.details,
-              std::vector<std::string>{
-                  "2 disc-ID files in " + text::quoted(folder.pathOf("out") + "\\") +
-                  ": 2 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-                  "1 side under a numbered name because another side of this run had its name: "
-                  "\"ALIEN_1A (2).dvdid.xml\".\n"
-                  "1 side repeated a file of this run byte for byte and added no file.\n"
-                  "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
+    EXPECT_EQ(
+        messages.details,
+        std::vector<std::string>{
+            "2 disc-ID files in " + text::quoted(folder.pathOf("out") + "\\") +
+            ": 2 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
+            "1 side under a numbered name because another side of this run had its name: "
+            "\"ALIEN_1A (2).dvdid.xml\".\n"
+            "1 side repeated a file of this run byte for byte and added no file.\n"
+            "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
     EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
 
     // Windows refuses "|" in a file name: the box names the file, and where the run stopped.
-    writeFile(folder.path() / "c.xml", collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("A|B", discOf(kIdA)) +
-                                                    titleOf("After", discOf(kIdA))));
+    writeFile(folder.path() / "c.xml",
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("A|B", discOf(kIdA)) +
+                           titleOf("After", discOf(kIdA))));
     AnsweredMessages failure;
     window.clickGo();
     ASSERT_EQ(failure.asked.size(), 1U);
-    EXPECT_TRUE(failure.asked[0].starts_with("Could not write " +
-                                             text::quoted(folder.pathOf("out") + "\\A|B_1A.dvdid.xml") + ": "))
+    EXPECT_TRUE(failure.asked[0].starts_with(
+        "Could not write " + text::quoted(folder.pathOf("out") + "\\A|B_1A.dvdid.xml") + ": "))
         << failure.asked[0];
     EXPECT_EQ(failure.details, std::vector<std::string>{"The run stopped at the title \"A|B\", 1 of 3 titles "
                                                         "converted: the disc-ID files written before are "
