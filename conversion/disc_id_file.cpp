@@ -113,7 +113,34 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-const std::string* RunFiles::bytesOfOwn(const std::string& name)
+std::string RunFiles::contentOf(std::string_view title, std::string_view formattedDiscId,
+                                std::string_view side)
+{
+    // No part holds a NUL (an XML text cannot), so the parts stay apart. The side goes first so that the
+    // title can be found from its end.
+    std::string content(formattedDiscId);
+    content += '\0';
+    content += side;
+    content += '\0';
+    content += title;
+    return content;
+}
+
+namespace {
+
+// The parts of a content text: the identifier, the side, the title.
+std::string_view partOf(const std::string& content, int part)
+{
+    std::size_t start = 0;
+    for (int skipped = 0; skipped < part; ++skipped)
+        start = content.find('\0', start) + 1;
+    const auto end = part == 2 ? content.size() : content.find('\0', start);
+    return std::string_view(content).substr(start, end - start);
+}
+
+} // namespace
+
+const RunFiles::Written* RunFiles::ownFileAt(const std::string& name)
 {
     const auto identity = folder_.IdentityOf(name);
     if (!identity)
@@ -124,17 +151,23 @@ const std::string* RunFiles::bytesOfOwn(const std::string& name)
     // An identity is unique only among the files that exist at one time: once a file of this run has
     // gone from where the run put it (a nested run or the user replaced it), the system may give its
     // identity to a new file. The file is still this run's own while its own name leads to it.
-    if (found->second.name != name && folder_.IdentityOf(found->second.name) != identity) {
+    const auto& written = found->second;
+    const auto ownName = discIdFileNameOf(
+        discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
+        written.number);
+    if (ownName != name && folder_.IdentityOf(ownName) != identity) {
         written_.erase(found);
         return nullptr;
     }
-    return &found->second.bytes;
+    return &written;
 }
 
-WrittenSide RunFiles::saveAs(const std::string& name, std::string bytes, bool numbered)
+WrittenSide RunFiles::saveAs(const std::string& name, std::string_view title,
+                             std::string_view formattedDiscId, Written written)
 {
-    const auto saved = folder_.SaveFile(name, bytes);
-    written_.insert_or_assign(saved.identity, Written{std::move(bytes), name});
+    const auto saved = folder_.SaveFile(name, discIdDocument(title, formattedDiscId));
+    const bool numbered = written.number > 1;
+    written_.insert_or_assign(saved.identity, std::move(written));
     auto outcome = SideOutcome::Created;
     switch (saved.outcome) {
     case SaveOutcome::Created:
@@ -149,36 +182,40 @@ WrittenSide RunFiles::saveAs(const std::string& name, std::string bytes, bool nu
     return {outcome, name, numbered};
 }
 
-WrittenSide RunFiles::save(const std::string& baseName, std::string bytes)
+WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
+                           std::string_view side)
 {
     // The file system decides which names lead to one file: only the identity of the file found under
     // a name tells whether this run wrote it.
+    const auto baseName = discIdBaseName(title, discNumber, side);
     const auto name = discIdFileNameOf(baseName);
-    const auto* own = bytesOfOwn(name);
+    auto content = contentOf(title, formattedDiscId, side);
+    const auto* own = ownFileAt(name);
     if (own == nullptr)
-        return saveAs(name, std::move(bytes), false);
-    if (*own == bytes)
+        return saveAs(name, title, formattedDiscId, {std::move(content), discNumber, 1});
+    if (own->content == content)
         return {SideOutcome::Repeated, name, false};
 
     // The same bytes can only come from the same title, disc and side, so they can only sit under a
     // numbered name of this base name as spelt; the numbers that this run has found its own are not
     // asked about again, which keeps a title listed many times from asking about every number anew.
     auto& numbered = numbered_[baseName];
-    if (const auto found = numbered.nameOfBytes.find(bytes); found != numbered.nameOfBytes.end()) {
-        if (const auto* held = bytesOfOwn(found->second); held != nullptr && *held == bytes)
-            return {SideOutcome::Repeated, found->second, true};
-        numbered.nameOfBytes.erase(found);
+    if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
+        auto candidate = discIdFileNameOf(baseName, found->second);
+        if (const auto* held = ownFileAt(candidate); held != nullptr && held->content == content)
+            return {SideOutcome::Repeated, std::move(candidate), true};
+        numbered.numberOfContent.erase(found);
     }
     for (auto number = numbered.next;; ++number) {
         auto candidate = discIdFileNameOf(baseName, number);
-        const auto* taken = bytesOfOwn(candidate);
-        if (taken != nullptr && *taken == bytes)
-            return {SideOutcome::Repeated, candidate, true};
+        const auto* taken = ownFileAt(candidate);
+        if (taken != nullptr && taken->content == content)
+            return {SideOutcome::Repeated, std::move(candidate), true};
         numbered.next = number + 1;
         if (taken == nullptr) {
-            auto side = saveAs(candidate, bytes, true);
-            numbered.nameOfBytes.emplace(std::move(bytes), std::move(candidate));
-            return side;
+            auto saved = saveAs(candidate, title, formattedDiscId, {content, discNumber, number});
+            numbered.numberOfContent.emplace(std::move(content), number);
+            return saved;
         }
     }
 }
@@ -190,7 +227,7 @@ WrittenSide WriteDiscIdFile(RunFiles& files, std::string_view title, std::string
         return {SideOutcome::NoIdentifier, {}};
     if (text::codePointCount(discId) != kDiscIdLength)
         return {SideOutcome::PassedOver, {}};
-    return files.save(discIdBaseName(title, discNumber, side), discIdDocument(title, formatDiscId(discId)));
+    return files.save(title, formatDiscId(discId), discNumber, side);
 }
 
 } // namespace tarnwick

@@ -62,8 +62,9 @@ class RunFiles
 public:
     explicit RunFiles(ExportFolder& folder) : folder_(folder) {}
 
-    // Saves the bytes of a side under its own name made of `baseName`, or under a numbered one.
-    WrittenSide save(const std::string& baseName, std::string bytes);
+    // Saves the disc-ID file of one side under its own name, or under a numbered one.
+    WrittenSide save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
+                     std::string_view side);
 
 private:
     struct IdentityHash
@@ -73,25 +74,36 @@ private:
             return std::hash<std::uint64_t>{}(identity.file * 0x9E3779B97F4A7C15ULL ^ identity.volume);
         }
     };
+
+    // A file that this run wrote, kept small: a run of many thousand titles keeps one of these per file.
+    // The bytes follow from the title and the identifier, and the name from the title, the disc, the
+    // side and the number.
+    struct Written
+    {
+        std::string content; // see contentOf
+        DiscNumber discNumber = 0;
+        unsigned number = 1;
+    };
+
     // The numbered names of one base name as spelt, as far as this run has used them.
     struct Numbered
     {
         // Every number from 2 up to below this one leads to a file of this run.
         unsigned next = 2;
-        // The bytes of the files that this run wrote under these numbers, and their names.
-        std::unordered_map<std::string, std::string> nameOfBytes;
+        // The contents of the files that this run wrote under these numbers, and their numbers.
+        std::unordered_map<std::string, unsigned> numberOfContent;
     };
 
-    struct Written
-    {
-        std::string bytes;
-        std::string name; // as this run saved it
-    };
+    // What decides the bytes of a side's file, in one text that compares as the bytes would: the same
+    // title and identifier give the same bytes. (Were two others to give the same bytes too, the side
+    // would get a numbered file of its own: one file more, nothing lost.)
+    static std::string contentOf(std::string_view title, std::string_view formattedDiscId,
+                                 std::string_view side);
 
-    // The bytes of the file that `name` leads to when this run wrote it, or nothing for a file not its
-    // own.
-    const std::string* bytesOfOwn(const std::string& name);
-    WrittenSide saveAs(const std::string& name, std::string bytes, bool numbered);
+    // The file of this run that `name` leads to, or nothing for a file not its own.
+    const Written* ownFileAt(const std::string& name);
+    WrittenSide saveAs(const std::string& name, std::string_view title, std::string_view formattedDiscId,
+                       Written written);
 
     ExportFolder& folder_;
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;
