@@ -29,6 +29,13 @@ public:
         return inner_->SaveFile(name, bytes);
     }
 
+    std::optional<SavedFile> SaveFileUnless(const std::string& name, std::string_view bytes,
+                                            const std::function<bool(const FileIdentity&)>& keep) override
+    {
+        stopIfAsked();
+        return inner_->SaveFileUnless(name, bytes, keep);
+    }
+
 private:
     std::unique_ptr<ExportFolder> inner_;
 };

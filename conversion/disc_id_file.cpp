@@ -140,12 +140,9 @@ std::string_view partOf(const std::string& content, int part)
 
 } // namespace
 
-const RunFiles::Written* RunFiles::ownFileAt(const std::string& name)
+const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const std::string& name)
 {
-    const auto identity = folder_.IdentityOf(name);
-    if (!identity)
-        return nullptr;
-    const auto found = written_.find(*identity);
+    const auto found = written_.find(identity);
     if (found == written_.end())
         return nullptr;
     // An identity is unique only among the files that exist at one time: once a file of this run has
@@ -162,14 +159,26 @@ const RunFiles::Written* RunFiles::ownFileAt(const std::string& name)
     return &written;
 }
 
-WrittenSide RunFiles::saveAs(const std::string& name, std::string_view title,
-                             std::string_view formattedDiscId, Written written)
+std::optional<WrittenSide> RunFiles::saveUnlessOwn(const std::string& name, const std::string& bytes,
+                                                   const std::string& content, DiscNumber discNumber,
+                                                   unsigned number)
 {
-    const auto saved = folder_.SaveFile(name, discIdDocument(title, formattedDiscId));
-    const bool numbered = written.number > 1;
-    written_.insert_or_assign(saved.identity, std::move(written));
+    // The file system decides which names lead to one file: only the identity of the file found under
+    // a name tells whether this run wrote it.
+    const Written* own = nullptr;
+    const auto saved = folder_.SaveFileUnless(name, bytes, [&](const FileIdentity& identity) {
+        own = ownFile(identity, name);
+        return own != nullptr;
+    });
+    const bool numbered = number > 1;
+    if (!saved) {
+        if (own->content == content)
+            return WrittenSide{SideOutcome::Repeated, name, numbered};
+        return std::nullopt;
+    }
+    written_.insert_or_assign(saved->identity, Written{content, discNumber, number});
     auto outcome = SideOutcome::Created;
-    switch (saved.outcome) {
+    switch (saved->outcome) {
     case SaveOutcome::Created:
         break;
     case SaveOutcome::Replaced:
@@ -179,44 +188,38 @@ WrittenSide RunFiles::saveAs(const std::string& name, std::string_view title,
         outcome = SideOutcome::Unchanged;
         break;
     }
-    return {outcome, name, numbered};
+    return WrittenSide{outcome, name, numbered};
 }
 
 WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
                            std::string_view side)
 {
-    // The file system decides which names lead to one file: only the identity of the file found under
-    // a name tells whether this run wrote it.
     const auto baseName = discIdBaseName(title, discNumber, side);
-    const auto name = discIdFileNameOf(baseName);
-    auto content = contentOf(title, formattedDiscId, side);
-    const auto* own = ownFileAt(name);
-    if (own == nullptr)
-        return saveAs(name, title, formattedDiscId, {std::move(content), discNumber, 1});
-    if (own->content == content)
-        return {SideOutcome::Repeated, name, false};
+    const auto bytes = discIdDocument(title, formattedDiscId);
+    const auto content = contentOf(title, formattedDiscId, side);
+    if (auto written = saveUnlessOwn(discIdFileNameOf(baseName), bytes, content, discNumber, 1))
+        return *written;
 
     // The same bytes can only come from the same title, disc and side, so they can only sit under a
     // numbered name of this base name as spelt; the numbers that this run has found its own are not
-    // asked about again, which keeps a title listed many times from asking about every number anew.
+    // tried again, which keeps a title listed many times from trying every number anew.
     auto& numbered = numbered_[baseName];
     if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
-        auto candidate = discIdFileNameOf(baseName, found->second);
-        if (const auto* held = ownFileAt(candidate); held != nullptr && held->content == content)
-            return {SideOutcome::Repeated, std::move(candidate), true};
+        const auto name = discIdFileNameOf(baseName, found->second);
+        if (const auto identity = folder_.IdentityOf(name)) {
+            if (const auto* held = ownFile(*identity, name); held != nullptr && held->content == content)
+                return {SideOutcome::Repeated, name, true};
+        }
         numbered.numberOfContent.erase(found);
     }
     for (auto number = numbered.next;; ++number) {
-        auto candidate = discIdFileNameOf(baseName, number);
-        const auto* taken = ownFileAt(candidate);
-        if (taken != nullptr && taken->content == content)
-            return {SideOutcome::Repeated, std::move(candidate), true};
+        auto written = saveUnlessOwn(discIdFileNameOf(baseName, number), bytes, content, discNumber, number);
         numbered.next = number + 1;
-        if (taken == nullptr) {
-            auto saved = saveAs(candidate, title, formattedDiscId, {content, discNumber, number});
-            numbered.numberOfContent.emplace(std::move(content), number);
-            return saved;
-        }
+        if (!written)
+            continue;
+        if (written->outcome != SideOutcome::Repeated)
+            numbered.numberOfContent.emplace(content, number);
+        return *written;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "file_system.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,10 +101,13 @@ private:
     static std::string contentOf(std::string_view title, std::string_view formattedDiscId,
                                  std::string_view side);
 
-    // The file of this run that `name` leads to, or nothing for a file not its own.
-    const Written* ownFileAt(const std::string& name);
-    WrittenSide saveAs(const std::string& name, std::string_view title, std::string_view formattedDiscId,
-                       Written written);
+    // The file of this run with that identity, found under `name`, or nothing for a file not its own.
+    const Written* ownFile(const FileIdentity& identity, const std::string& name);
+    // Saves the side under `name` unless a file of this run is there: then the side is Repeated when that
+    // file holds its bytes, and nothing when it holds others.
+    std::optional<WrittenSide> saveUnlessOwn(const std::string& name, const std::string& bytes,
+                                             const std::string& content, DiscNumber discNumber,
+                                             unsigned number);
 
     ExportFolder& folder_;
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;

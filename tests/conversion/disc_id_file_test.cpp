@@ -350,6 +350,33 @@ TEST(RunFilesTest, AFileThatWasReplacedUnderTheRunIsNoLongerItsOwn)
     EXPECT_EQ(recording.saved.at("/x/Two_1A (2).dvdid.xml"), "by hand");
 }
 
+// An export folder whose save learns by itself whether a name is taken asks about no name that is
+// free: a new file costs the save alone. Either way the run writes the same files.
+TEST(RunFilesTest, AFolderThatLearnsWhetherANameIsTakenIsAskedOnlyAboutTakenNames)
+{
+    for (const bool learns : {false, true}) {
+        test::RecordingFileSystem recording;
+        recording.learnsWhetherTaken = learns;
+        auto exportTo = recording.OpenExportFolder("/x/");
+        RunFiles run(*exportTo);
+        std::vector<std::string> names;
+        for (const auto& [title, id] :
+             std::vector<std::pair<const char*, const char*>>{{"One", "1111111111111111"},
+                                                              {"Two", "2222222222222222"},
+                                                              {"Sabrina", "1111111111111111"},
+                                                              {"Sabrina", "2222222222222222"},
+                                                              {"Sabrina", "2222222222222222"}})
+            names.push_back(WriteDiscIdFile(run, title, id, 1, "A").fileName);
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"One_1A.dvdid.xml", "Two_1A.dvdid.xml", "Sabrina_1A.dvdid.xml",
+                                            "Sabrina_1A (2).dvdid.xml", "Sabrina_1A (2).dvdid.xml"}))
+            << learns;
+        EXPECT_EQ(recording.callsStartingWith("save ").size(), 4U) << learns;
+        // Learning: only the remembered numbered name of the repeated side is asked about.
+        EXPECT_EQ(recording.callsStartingWith("identity ").size(), learns ? 1U : 7U) << learns;
+    }
+}
+
 // A title listed many times with other identifiers each time: the numbers that the run knows as its own
 // are not asked about again, so every side costs a few questions, not one per number used before.
 TEST(RunFilesTest, ATitleListedManyTimesAsksAboutEachNumberOnce)

@@ -54,6 +54,8 @@ public:
     std::function<void(const std::string& path)> whenSaving;
     // Like a Windows file system: names that differ only in letter case lead to one file.
     bool ignoresCase = false;
+    // SaveFileUnless learns whether a name is taken from the save itself instead of asking IdentityOf.
+    bool learnsWhetherTaken = false;
     // The identity of each saved file, by the same key as `saved`; a test may give a file the identity
     // of one that has gone, as a system reuses the numbers of deleted files.
     std::map<std::string, FileIdentity> identities;
@@ -96,6 +98,20 @@ public:
             if (outcome != SaveOutcome::Unchanged)
                 fileSystem_.identities[key] = fileSystem_.newIdentity();
             return {outcome, fileSystem_.identities.at(key)};
+        }
+
+        std::optional<SavedFile> SaveFileUnless(const std::string& name, std::string_view bytes,
+                                                const std::function<bool(const FileIdentity&)>& keep) override
+        {
+            if (!fileSystem_.learnsWhetherTaken)
+                return ExportFolder::SaveFileUnless(name, bytes, keep);
+            // As a save that learns on its own whether the name is taken: `keep` is asked only then.
+            const auto key = fileSystem_.keyOf(path_ + name);
+            if (fileSystem_.saved.count(key) != 0 && keep(fileSystem_.identities.at(key))) {
+                fileSystem_.calls.push_back("kept " + path_ + name);
+                return std::nullopt;
+            }
+            return SaveFile(name, bytes);
         }
 
     private:
