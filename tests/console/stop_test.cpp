@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <regex>
 #include <thread>
 
 namespace tarnwick {
@@ -107,11 +106,6 @@ void PrintTo(const StopSignal& stop, std::ostream* out)
     *out << stop.name;
 }
 
-std::string escapedForRegex(const std::string& text)
-{
-    return std::regex_replace(text, std::regex(R"([()])"), R"(\$&)");
-}
-
 class StopRequest : public StoppedConversion, public ::testing::WithParamInterface<StopSignal>
 {};
 
@@ -128,17 +122,16 @@ TEST_P(StopRequest, EndsTheRunBetweenTwoFilesWithOneLine)
     EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.err;
     EXPECT_EQ(run.out, "");
     // The request, then where the run stopped: the title whose file was next, and the titles before it.
-    std::smatch stoppedAt;
-    ASSERT_TRUE(
-        std::regex_match(run.err, stoppedAt,
-                         std::regex("Stopped by " + escapedForRegex(GetParam().name) +
-                                    "\nThe run stopped at the title \"Title 1([0-9]{5})\", ([0-9]+) of " +
-                                    std::to_string(kTitles) +
-                                    " titles converted: the disc-ID files written before are complete, "
-                                    "the later titles were not converted\\.\n")))
-        << run.err;
-    const auto converted = std::stoul(stoppedAt[2].str());
-    EXPECT_EQ(std::stoul(stoppedAt[1].str()), converted + 1);
+    const auto countAt = run.err.find("\", ");
+    const auto countEnd = run.err.find(" of ", countAt);
+    ASSERT_NE(countEnd, std::string::npos) << run.err;
+    const auto converted = std::stoul(run.err.substr(countAt + 3, countEnd - countAt - 3));
+    EXPECT_EQ(run.err,
+              std::string("Stopped by ") + GetParam().name + "\nThe run stopped at the title \"Title " +
+                  std::to_string(100000 + converted + 1) + "\", " + std::to_string(converted) + " of " +
+                  std::to_string(kTitles) +
+                  " titles converted: the disc-ID files written before are complete, the later titles "
+                  "were not converted.\n");
     const auto written = entriesIn(folder);
     EXPECT_GE(written, 100U);
     // Two sides a title: the title it stopped at may have its side A.
