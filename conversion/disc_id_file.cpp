@@ -116,8 +116,8 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
 std::string RunFiles::contentOf(std::string_view title, std::string_view formattedDiscId,
                                 std::string_view side)
 {
-    // No part holds a NUL (an XML text cannot), so the parts stay apart. The side goes first so that the
-    // title can be found from its end.
+    // No part holds a NUL (an XML text cannot, and a save refuses a name with one), so the parts stay
+    // apart.
     std::string content(formattedDiscId);
     content += '\0';
     content += side;
