@@ -59,9 +59,11 @@ MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
              << std::flush;
         return MessageAnswer::No;
     case MessageId::Finished:
-        // Standard output keeps the one line that scripts look for; what the window adds to it (how
-        // many files, and where) is for a person.
+        // Standard output keeps the one line that scripts look for; what the run did (the counts that
+        // the window shows under it) is for a person, on standard error.
         print(out_, message.prompt, {});
+        if (!message.detail.empty())
+            err_ << message.detail << '\n' << std::flush;
         return MessageAnswer::Ok;
     case MessageId::EnterExportPath:
     case MessageId::EnterCollectionPath:

@@ -10,8 +10,8 @@ namespace {
 void stopIfAsked()
 {
     if (const int signal = stopRequest(); signal != 0)
-        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal) +
-                           "; the disc-ID files written before are complete, the others were not written");
+        // The run adds where it stopped and that the files before are complete.
+        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal));
 }
 
 class StoppableExportFolder final : public ExportFolder
@@ -27,6 +27,13 @@ public:
     {
         stopIfAsked();
         return inner_->SaveFile(name, bytes);
+    }
+
+    std::optional<SavedFile> SaveFileUnless(const std::string& name, std::string_view bytes,
+                                            const std::function<bool(const FileIdentity&)>& keep) override
+    {
+        stopIfAsked();
+        return inner_->SaveFileUnless(name, bytes, keep);
     }
 
 private:

@@ -60,15 +60,45 @@ std::string whyNoCollectionFile(FileSystem& fileSystem, const std::string& path)
     return "no such file";
 }
 
-std::string filesWrittenText(std::size_t files, const std::string& folder)
+// Where the run is among its titles, kept outside the walk so that a failure can say where it stopped.
+struct Walk
 {
-    return std::to_string(files) + (files == 1 ? " disc-ID file" : " disc-ID files") + " written to " +
-           text::quoted(folder);
+    bool started = false;
+    RunPosition position;
+};
+
+void count(RunSummary& summary, const WrittenSide& side, const Title& title, DiscNumber discNumber,
+           const char* sideName)
+{
+    switch (side.outcome) {
+    case SideOutcome::NoIdentifier:
+        return;
+    case SideOutcome::PassedOver:
+        if (summary.passedOver++ == 0) {
+            summary.firstPassedOverTitle = title.text;
+            summary.firstPassedOverDisc = discNumber;
+            summary.firstPassedOverSide = sideName;
+        }
+        return;
+    case SideOutcome::Created:
+        ++summary.created;
+        break;
+    case SideOutcome::Replaced:
+        ++summary.replaced;
+        break;
+    case SideOutcome::Unchanged:
+        ++summary.unchanged;
+        break;
+    case SideOutcome::Repeated:
+        ++summary.repeated;
+        return;
+    }
+    if (side.numbered && summary.numbered++ == 0)
+        summary.firstNumberedName = side.fileName;
 }
 
-std::size_t writeTitle(ExportFolder& exportFolder, const Title& title)
+void writeTitle(RunFiles& files, const Title& title, RunSummary& summary)
 {
-    std::size_t written = 0;
     DiscNumber discNumber = 1;
     for (std::size_t disc = 0; disc < title.discs.size(); ++disc) {
         if (disc == static_cast<std::size_t>(kMaxDiscNumber)) {
@@ -78,15 +108,14 @@ std::size_t writeTitle(ExportFolder& exportFolder, const Title& title)
         }
         for (const auto& [side, discId] :
              {std::pair{"A", &title.discs[disc].sideA}, std::pair{"B", &title.discs[disc].sideB}}) {
-            if (WriteDiscIdFile(exportFolder, title.text, *discId, discNumber, side))
-                ++written;
+            count(summary, WriteDiscIdFile(files, title.text, *discId, discNumber, side), title, discNumber,
+                  side);
         }
         ++discNumber;
     }
-    return written;
 }
 
-RunEnd convert(WindowServices& window, FileSystem& fileSystem)
+RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
 {
     const auto exportFolder = settleExportFolder(window, fileSystem);
     if (exportFolder.end)
@@ -116,19 +145,23 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
     }
 
     const auto folder = fileSystem.OpenExportFolder(exportFolder.path);
+    RunFiles files(*folder);
+    RunSummary summary;
     const auto& titles = read.collection->titles;
     const auto total = std::to_string(titles.size());
-    std::size_t done = 0;
-    std::size_t written = 0;
+    walk.started = true;
+    walk.position.total = titles.size();
     for (const auto& title : titles) {
-        written += writeTitle(*folder, title);
-        ++done;
-        window.SetCaption("Progress: " + std::to_string(done) + "/" + total);
+        walk.position.title = title.text;
+        writeTitle(files, title, summary);
+        ++walk.position.converted;
+        window.SetCaption("Progress: " + std::to_string(walk.position.converted) + "/" + total);
         if (!window.ProcessPendingEvents())
             return RunEnd::WindowClosed;
     }
+    walk.started = false;
     read.collection.reset();
-    window.ShowMessage(messageOf(MessageId::Finished, filesWrittenText(written, exportFolder.path)));
+    window.ShowMessage(messageOf(MessageId::Finished, finishedDetail(exportFolder.path, summary)));
     return RunEnd::Finished;
 }
 
@@ -136,18 +169,29 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem)
 
 RunEnd runConversion(WindowServices& window, FileSystem& fileSystem)
 {
+    Walk walk;
+    std::string failure;
     try {
-        return convert(window, fileSystem);
-    } catch (const ServiceError& failure) {
-        window.ShowMessage(messageOf(MessageId::RunFailed, failure.what()));
+        return convert(window, fileSystem, walk);
+    } catch (const ServiceError& serviceFailure) {
+        failure = serviceFailure.what();
     } catch (const std::bad_alloc&) {
-        window.ShowMessage(messageOf(MessageId::RunFailed, "Not enough memory to finish the conversion"));
+        failure = "Not enough memory to finish the conversion";
     } catch (const std::exception& unexpected) {
         // Not a failure the services report as such (for instance a path that the platform cannot
         // convert): still a message and no crash.
-        window.ShowMessage(
-            messageOf(MessageId::RunFailed, std::string("The conversion stopped: ") + unexpected.what()));
+        failure = std::string("The conversion stopped: ") + unexpected.what();
     }
+    auto message = messageOf(MessageId::RunFailed, std::move(failure));
+    // Among the titles, the box alone would not tell that the rest of the collection was skipped.
+    if (walk.started) {
+        try {
+            message.detail = stoppedDetail(walk.position);
+        } catch (const std::bad_alloc&) {
+            // The failure itself is still shown.
+        }
+    }
+    window.ShowMessage(message);
     return RunEnd::Failed;
 }
 

@@ -64,13 +64,27 @@ std::string MakeSafeFileName(std::string_view text)
     return safe;
 }
 
-std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
+std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
 {
     std::string baseName(title);
     baseName += '_';
     baseName += std::to_string(discNumber);
     baseName += side;
-    return MakeSafeFileName(baseName) + ".dvdid.xml";
+    return MakeSafeFileName(baseName);
+}
+
+std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
+{
+    return discIdFileNameOf(discIdBaseName(title, discNumber, side));
+}
+
+std::string discIdFileNameOf(std::string_view baseName, unsigned number)
+{
+    std::string name(baseName);
+    if (number > 1)
+        name += " (" + std::to_string(number) + ")";
+    name += ".dvdid.xml";
+    return name;
 }
 
 std::string formatDiscId(std::string_view discId)
@@ -99,14 +113,124 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-std::optional<SavedFile> WriteDiscIdFile(ExportFolder& exportFolder, std::string_view title,
-                                         std::string_view discId, DiscNumber discNumber,
-                                         std::string_view side)
+std::string RunFiles::contentOf(std::string_view title, std::string_view formattedDiscId,
+                                std::string_view side)
 {
-    if (text::codePointCount(discId) != kDiscIdLength)
+    // No part holds a NUL (an XML text cannot, and a save refuses a name with one), so the parts stay
+    // apart.
+    std::string content(formattedDiscId);
+    content += '\0';
+    content += side;
+    content += '\0';
+    content += title;
+    return content;
+}
+
+namespace {
+
+// The parts of a content text: the identifier, the side, the title.
+std::string_view partOf(const std::string& content, int part)
+{
+    std::size_t start = 0;
+    for (int skipped = 0; skipped < part; ++skipped)
+        start = content.find('\0', start) + 1;
+    const auto end = part == 2 ? content.size() : content.find('\0', start);
+    return std::string_view(content).substr(start, end - start);
+}
+
+} // namespace
+
+const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const std::string& name)
+{
+    const auto found = written_.find(identity);
+    if (found == written_.end())
+        return nullptr;
+    // An identity is unique only among the files that exist at one time: once a file of this run has
+    // gone from where the run put it (a nested run or the user replaced it), the system may give its
+    // identity to a new file. The file is still this run's own while its own name leads to it.
+    const auto& written = found->second;
+    const auto ownName = discIdFileNameOf(
+        discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
+        written.number);
+    if (ownName != name && folder_.IdentityOf(ownName) != identity) {
+        written_.erase(found);
+        return nullptr;
+    }
+    return &written;
+}
+
+std::optional<WrittenSide> RunFiles::saveUnlessOwn(const std::string& name, const std::string& bytes,
+                                                   const std::string& content, DiscNumber discNumber,
+                                                   unsigned number)
+{
+    // The file system decides which names lead to one file: only the identity of the file found under
+    // a name tells whether this run wrote it.
+    const Written* own = nullptr;
+    const auto saved = folder_.SaveFileUnless(name, bytes, [&](const FileIdentity& identity) {
+        own = ownFile(identity, name);
+        return own != nullptr;
+    });
+    const bool numbered = number > 1;
+    if (!saved) {
+        if (own->content == content)
+            return WrittenSide{SideOutcome::Repeated, name, numbered};
         return std::nullopt;
-    return exportFolder.SaveFile(discIdFileName(title, discNumber, side),
-                                 discIdDocument(title, formatDiscId(discId)));
+    }
+    written_.insert_or_assign(saved->identity, Written{content, discNumber, number});
+    auto outcome = SideOutcome::Created;
+    switch (saved->outcome) {
+    case SaveOutcome::Created:
+        break;
+    case SaveOutcome::Replaced:
+        outcome = SideOutcome::Replaced;
+        break;
+    case SaveOutcome::Unchanged:
+        outcome = SideOutcome::Unchanged;
+        break;
+    }
+    return WrittenSide{outcome, name, numbered};
+}
+
+WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
+                           std::string_view side)
+{
+    const auto baseName = discIdBaseName(title, discNumber, side);
+    const auto bytes = discIdDocument(title, formattedDiscId);
+    const auto content = contentOf(title, formattedDiscId, side);
+    if (auto written = saveUnlessOwn(discIdFileNameOf(baseName), bytes, content, discNumber, 1))
+        return *written;
+
+    // The same bytes can only come from the same title, disc and side, so they can only sit under a
+    // numbered name of this base name as spelt; the numbers that this run has found its own are not
+    // tried again, which keeps a title listed many times from trying every number anew.
+    auto& numbered = numbered_[baseName];
+    if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
+        const auto name = discIdFileNameOf(baseName, found->second);
+        if (const auto identity = folder_.IdentityOf(name)) {
+            if (const auto* held = ownFile(*identity, name); held != nullptr && held->content == content)
+                return {SideOutcome::Repeated, name, true};
+        }
+        numbered.numberOfContent.erase(found);
+    }
+    for (auto number = numbered.next;; ++number) {
+        auto written = saveUnlessOwn(discIdFileNameOf(baseName, number), bytes, content, discNumber, number);
+        numbered.next = number + 1;
+        if (!written)
+            continue;
+        if (written->outcome != SideOutcome::Repeated)
+            numbered.numberOfContent.emplace(content, number);
+        return *written;
+    }
+}
+
+WrittenSide WriteDiscIdFile(RunFiles& files, std::string_view title, std::string_view discId,
+                            DiscNumber discNumber, std::string_view side)
+{
+    if (discId.empty())
+        return {SideOutcome::NoIdentifier, {}};
+    if (text::codePointCount(discId) != kDiscIdLength)
+        return {SideOutcome::PassedOver, {}};
+    return files.save(title, formatDiscId(discId), discNumber, side);
 }
 
 } // namespace tarnwick

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "file_system.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tarnwick {
-
-class ExportFolder;
-struct SavedFile;
 
 // Disc numbers count the discs of one title from 1, as a 16-bit signed integer in the file format.
 using DiscNumber = std::int16_t;
@@ -17,8 +17,15 @@ using DiscNumber = std::int16_t;
 // removed, and a quotation mark becomes an apostrophe. Nothing else changes.
 std::string MakeSafeFileName(std::string_view text);
 
-// The file name (without folder) for one disc side: the cleaned "<title>_<disc><side>" plus ".dvdid.xml".
+// The base name of one disc side's file: "<title>_<disc><side>", cleaned.
+std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);
+
+// The file name (without folder) for one disc side: the base name plus ".dvdid.xml".
 std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side);
+
+// A file name made of a base name: number 1 is the side's own name, "<base>.dvdid.xml"; a number from 2
+// on gives "<base> (<number>).dvdid.xml".
+std::string discIdFileNameOf(std::string_view baseName, unsigned number = 1);
 
 // The identifier as the file shows it: its first 8 characters, "|", its last 8 characters.
 std::string formatDiscId(std::string_view discId);
@@ -26,10 +33,91 @@ std::string formatDiscId(std::string_view discId);
 // The complete bytes of a disc-ID file: UTF-8 without byte-order mark, CR LF line breaks.
 std::string discIdDocument(std::string_view title, std::string_view formattedDiscId);
 
-// Writes the disc-ID file for one disc side into the export folder that the run settled. Does nothing
-// unless the identifier has exactly 16 characters; returns what the save did, or nothing.
-std::optional<SavedFile> WriteDiscIdFile(ExportFolder& exportFolder, std::string_view title,
-                                         std::string_view discId, DiscNumber discNumber,
-                                         std::string_view side);
+// What became of one disc side.
+enum class SideOutcome
+{
+    NoIdentifier, // the identifier is empty: the side has no disc to recognise
+    PassedOver,   // the identifier is not empty but does not have 16 characters
+    Created,      // a new file
+    Replaced,     // a file left by an earlier run (or another entry) was replaced
+    Unchanged,    // a file left by an earlier run held exactly these bytes and was left alone
+    Repeated,     // a file of this run under this name holds exactly these bytes: nothing was written
+};
+
+struct WrittenSide
+{
+    SideOutcome outcome;
+    // The file that holds the side's bytes now; empty when the side has no file.
+    std::string fileName;
+    // The side's own name led to a file of this run with other bytes, so it went under a numbered name.
+    bool numbered = false;
+};
+
+// The disc-ID files that one run has written into its export folder. A run never replaces a file of
+// its own: when a side's name leads to one (as the file system resolves names, so on Windows
+// regardless of case), the side either holds the same bytes and is not written again, or goes under
+// the lowest numbered name that leads to no file of this run. A file left by an earlier run is
+// replaced as any save replaces it, so a rerun gives the same names.
+class RunFiles
+{
+public:
+    explicit RunFiles(ExportFolder& folder) : folder_(folder) {}
+
+    // Saves the disc-ID file of one side under its own name, or under a numbered one.
+    WrittenSide save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
+                     std::string_view side);
+
+private:
+    struct IdentityHash
+    {
+        std::size_t operator()(const FileIdentity& identity) const noexcept
+        {
+            return std::hash<std::uint64_t>{}(identity.file * 0x9E3779B97F4A7C15ULL ^ identity.volume);
+        }
+    };
+
+    // A file that this run wrote, kept small: a run of many thousand titles keeps one of these per file.
+    // The bytes follow from the title and the identifier, and the name from the title, the disc, the
+    // side and the number.
+    struct Written
+    {
+        std::string content; // see contentOf
+        DiscNumber discNumber = 0;
+        unsigned number = 1;
+    };
+
+    // The numbered names of one base name as spelt, as far as this run has used them.
+    struct Numbered
+    {
+        // Every number from 2 up to below this one leads to a file of this run.
+        unsigned next = 2;
+        // The contents of the files that this run wrote under these numbers, and their numbers.
+        std::unordered_map<std::string, unsigned> numberOfContent;
+    };
+
+    // What decides the bytes of a side's file, in one text that compares as the bytes would: the same
+    // title and identifier give the same bytes. (Were two others to give the same bytes too, the side
+    // would get a numbered file of its own: one file more, nothing lost.)
+    static std::string contentOf(std::string_view title, std::string_view formattedDiscId,
+                                 std::string_view side);
+
+    // The file of this run with that identity, found under `name`, or nothing for a file not its own.
+    const Written* ownFile(const FileIdentity& identity, const std::string& name);
+    // Saves the side under `name` unless a file of this run is there: then the side is Repeated when that
+    // file holds its bytes, and nothing when it holds others.
+    std::optional<WrittenSide> saveUnlessOwn(const std::string& name, const std::string& bytes,
+                                             const std::string& content, DiscNumber discNumber,
+                                             unsigned number);
+
+    ExportFolder& folder_;
+    std::unordered_map<FileIdentity, Written, IdentityHash> written_;
+    std::unordered_map<std::string, Numbered> numbered_;
+};
+
+// Writes the disc-ID file for one disc side into the export folder of the run. Writes nothing unless
+// the identifier has exactly 16 characters, and nothing when a file of this run under this name already
+// holds the same bytes.
+WrittenSide WriteDiscIdFile(RunFiles& files, std::string_view title, std::string_view discId,
+                            DiscNumber discNumber, std::string_view side);
 
 } // namespace tarnwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,18 @@ public:
     // Makes `name` hold exactly these bytes. Never leaves a partial file: on failure an older file of that
     // name is left intact and nothing new remains.
     virtual SavedFile SaveFile(const std::string& name, std::string_view bytes) = 0;
+
+    // As SaveFile, unless `name` leads to a regular file for which `keep` says true: that file is left
+    // as it is, and the result is nothing. This way takes two looks at the name; a folder that learns
+    // on its own whether the name is taken (as its save does) can ask `keep` only then, which makes a
+    // new file cost no more than SaveFile.
+    virtual std::optional<SavedFile> SaveFileUnless(const std::string& name, std::string_view bytes,
+                                                    const std::function<bool(const FileIdentity&)>& keep)
+    {
+        if (const auto identity = IdentityOf(name); identity && keep(*identity))
+            return std::nullopt;
+        return SaveFile(name, bytes);
+    }
 };
 
 // The file-system service of a conversion run. Paths are UTF-8 texts passed on exactly as the user

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tarnwick {
@@ -50,6 +51,39 @@ struct Message
     MessageButtons buttons = MessageButtons::Ok;
     std::string detail;
 };
+
+// What a run did with the disc sides it was given, as "Finished!" reports it. Into an empty folder a
+// run leaves created + replaced + unchanged files (replaced and unchanged then stay 0).
+struct RunSummary
+{
+    std::size_t created = 0;   // files written new
+    std::size_t replaced = 0;  // files that replaced an older one
+    std::size_t unchanged = 0; // files left alone because they already held these bytes
+    // Sides written under a numbered name because their own name led to a file of this run.
+    std::size_t numbered = 0;
+    std::string firstNumberedName{};
+    // Sides that a file of this run already held byte for byte under their name: no file of their own.
+    std::size_t repeated = 0;
+    // Identifiers that were not empty and did not have 16 characters, and where the first one was.
+    std::size_t passedOver = 0;
+    std::string firstPassedOverTitle{};
+    int firstPassedOverDisc = 0;
+    std::string firstPassedOverSide{};
+};
+
+// Where a run that a failure ended had got to.
+struct RunPosition
+{
+    std::string title;         // the title that the run was at
+    std::size_t converted = 0; // titles before it, all done
+    std::size_t total = 0;
+};
+
+// The detail line of "Finished!": what the run did in the folder, in counts that can be checked there.
+std::string finishedDetail(const std::string& folder, const RunSummary& summary);
+
+// The detail line of a failure that ended a run among its titles: where it stopped and what that means.
+std::string stoppedDetail(const RunPosition& position);
 
 // The message of an identity with its prompt and buttons. RunFailed and PathsNotStored have no fixed
 // prompt: for them `text` is the prompt and there is no detail; for the others it is the detail.

@@ -37,28 +37,34 @@ protected:
 struct MessageCase
 {
     Message message;
-    bool toStandardOutput;
+    std::string out;
+    std::string err;
 };
 
 TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnTheirOwnLine)
 {
+    const auto summary = finishedDetail("/x/", {.created = 2, .numbered = 1, .firstNumberedName = "A (2)"});
+    auto stopped = messageOf(MessageId::RunFailed, "Could not write \"/x/B_1A.dvdid.xml\": Disk full");
+    stopped.detail = stoppedDetail({.title = "B", .converted = 1, .total = 3});
     const MessageCase cases[] = {
-        {messageOf(MessageId::Finished), true},
-        {messageOf(MessageId::EnterExportPath), false},
-        {messageOf(MessageId::EnterCollectionPath), false},
-        {messageOf(MessageId::InvalidCollection, "\"c.xml\": line 7: Opening and ending tag mismatch"),
-         false},
+        {messageOf(MessageId::Finished), "Finished!\n", ""},
+        // What the window shows under "Finished!" is for a person: scripts read standard output.
+        {messageOf(MessageId::Finished, summary), "Finished!\n", summary + "\n"},
+        {messageOf(MessageId::EnterExportPath), "", "Please enter an export path!\n"},
+        {messageOf(MessageId::EnterCollectionPath), "", "Please enter path to the Profiler XML!\n"},
+        {messageOf(MessageId::InvalidCollection, "\"c.xml\": line 7: Opening and ending tag mismatch"), "",
+         "Invalid collection file!\n\"c.xml\": line 7: Opening and ending tag mismatch\n"},
         {messageOf(MessageId::RunFailed, "Could not write \"/x/A_1A.dvdid.xml\": No space left on device"),
-         false},
+         "", "Could not write \"/x/A_1A.dvdid.xml\": No space left on device\n"},
+        {stopped, "", stopped.prompt + "\n" + stopped.detail + "\n"},
     };
-    for (const auto& [message, toStandardOutput] : cases) {
+    for (const auto& c : cases) {
         out.str("");
         err.str("");
         auto& console = window({});
-        EXPECT_EQ(console.ShowMessage(message), MessageAnswer::Ok);
-        const auto expected = message.prompt + "\n" + (message.detail.empty() ? "" : message.detail + "\n");
-        EXPECT_EQ(out.str(), toStandardOutput ? expected : "") << message.prompt;
-        EXPECT_EQ(err.str(), toStandardOutput ? "" : expected) << message.prompt;
+        EXPECT_EQ(console.ShowMessage(c.message), MessageAnswer::Ok);
+        EXPECT_EQ(out.str(), c.out) << c.message.prompt;
+        EXPECT_EQ(err.str(), c.err) << c.message.prompt;
     }
 }
 
@@ -86,6 +92,7 @@ TEST_F(ConsoleWindowTest, MessagesAreToldApartByTheirIdentityNotTheirText)
 
     window({}).ShowMessage({MessageId::Finished, "All done.", MessageButtons::Ok, "3 files"});
     EXPECT_EQ(out.str(), "All done.\n");
+    EXPECT_EQ(err.str(), "3 files\n");
 
     out.str("");
     err.str("");

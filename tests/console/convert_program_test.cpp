@@ -45,24 +45,38 @@ class ConvertProgram : public ::testing::Test
 protected:
     ProgramRun convert(const std::vector<std::string>& arguments) { return runProgram(kConvert, arguments); }
 
-    // What the window program's run writes for this collection, for comparison.
-    std::map<std::string, std::string> windowRunContents(const std::string& collection)
+    struct WindowRun
+    {
+        std::map<std::string, std::string> contents;
+        // The detail of its "Finished!", with the folder named as the converter names `comparedFolder`.
+        std::string detail;
+    };
+
+    // What the window program's run writes and says for this collection, for comparison.
+    WindowRun windowRun(const std::string& collection, const std::string& comparedFolder)
     {
         const auto folder = root.path() / "window-run";
+        fs::remove_all(folder);
         fs::create_directory(folder);
         ScriptedWindow window;
         window.profilerXml = collection;
         window.exportFolder = text::fromPath(folder);
         LocalFileSystem fileSystem;
         EXPECT_EQ(runConversion(window, fileSystem), RunEnd::Finished);
-        return folderContents(folder);
+        auto detail = window.details.back();
+        const auto named = text::quoted(window.exportFolder);
+        if (const auto at = detail.find(named); at != std::string::npos)
+            detail.replace(at, named.size(), text::quoted(comparedFolder + "/"));
+        return {folderContents(folder), detail};
     }
 
-    void expectFinished(const ProgramRun& run)
+    // "Finished!" alone on standard output; the summary that the window shows under it on standard
+    // error (and no progress: standard error is no terminal here).
+    void expectFinished(const ProgramRun& run, const std::string& summary)
     {
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, "Finished!\n");
-        EXPECT_EQ(run.err, ""); // no progress: standard error is no terminal here
+        EXPECT_EQ(run.err, summary + "\n");
     }
 
     TempFolder root;
@@ -77,11 +91,15 @@ TEST_F(ConvertProgram, WritesWhatTheWindowRunWritesForTheSamples)
         SCOPED_TRACE(sample);
         const auto out = root.path() / (std::string("out-") + sample);
         fs::create_directory(out);
-        expectFinished(convert({text::fromPath(path), text::fromPath(out)}));
+        const auto window = windowRun(text::fromPath(path), text::fromPath(out));
+        expectFinished(convert({text::fromPath(path), text::fromPath(out)}), window.detail);
         const auto written = folderContents(out);
         EXPECT_FALSE(written.empty());
-        EXPECT_EQ(written, windowRunContents(text::fromPath(path)));
-        fs::remove_all(root.path() / "window-run");
+        EXPECT_EQ(written, window.contents);
+        // Both say the same counts: the first line names the folder and the files in it.
+        EXPECT_TRUE(window.detail.starts_with(std::to_string(written.size()) + " disc-ID files in " +
+                                              text::quoted(text::fromPath(out) + "/") + ": "))
+            << window.detail;
     }
 }
 
@@ -111,10 +129,11 @@ TEST_P(ConvertGeneratedExport, WritesOneFilePerIdentifiedSideAsTheWindowRunDoes)
 
     // The folder is missing and two levels deep: --create-folder makes both.
     const auto out = text::fromPath(root.path() / "new" / "export");
-    expectFinished(convert({collection, out, "--create-folder"}));
+    const auto window = windowRun(collection, out);
+    expectFinished(convert({collection, out, "--create-folder"}), window.detail);
     const auto written = folderContents(out);
     EXPECT_EQ(written.size(), expectedFiles);
-    EXPECT_EQ(written, windowRunContents(collection));
+    EXPECT_EQ(written, window.contents);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, ConvertGeneratedExport,
@@ -190,7 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"NoCollectionFile", {"@absent.xml", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
         StopCase{"CollectionIsAFolder", {"@out", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
         StopCase{"NotWellFormed", {"@broken.xml", "@out"}, 1, {"Invalid collection file!", "line 1"}},
-        StopCase{"WriteFails", {"@c.xml", "@out"}, 3, {"@out/A_1A.dvdid.xml"}},
+        StopCase{"WriteFails",
+                 {"@c.xml", "@out"},
+                 3,
+                 {"@out/A_1A.dvdid.xml", "\nThe run stopped at the title \"A\", 0 of 1 titles converted: "}},
         StopCase{"FolderCannotBeCreated",
                  {"@c.xml", "@plain-file/out", "--create-folder"},
                  3,

@@ -21,7 +21,8 @@ cases=(
     "out 3 Could not write standard output: No space left on device|--version"
     "out 3 Could not write standard output: No space left on device|$work/c.xml|$work/out"
     "none 0 |--help"
-    "err 0 -|$work/c.xml|$work/out"
+    # A finished run says what it did on standard error: that it cannot is a failure like any other.
+    "err 3 -|$work/c.xml|$work/out"
     "err 1 -|$work/absent.xml|$work/out"
     "err 2 -|--force"
 )

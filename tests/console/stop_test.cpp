@@ -239,9 +239,21 @@ TEST_P(StopRequest, EndsTheRunBetweenTwoFilesWithOneLine)
 
     EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("Stopped by ") + GetParam().name +
-                           "; the disc-ID files written before are complete, the others were not written\n");
-    EXPECT_EQ(entriesIn(folder), 101U);
+    // The request, then where the run stopped: the title whose file was next, and the titles before it.
+    const auto countAt = run.err.find("\", ");
+    const auto countEnd = run.err.find(" of ", countAt);
+    ASSERT_NE(countEnd, std::string::npos) << run.err;
+    const auto converted = std::stoul(run.err.substr(countAt + 3, countEnd - countAt - 3));
+    EXPECT_EQ(run.err,
+              std::string("Stopped by ") + GetParam().name + "\nThe run stopped at the title \"Title " +
+                  std::to_string(100000 + converted + 1) + "\", " + std::to_string(converted) + " of " +
+                  std::to_string(kTitles) +
+                  " titles converted: the disc-ID files written before are complete, the later titles "
+                  "were not converted.\n");
+    const auto written = entriesIn(folder);
+    EXPECT_EQ(written, 101U);
+    // Two sides a title: the title it stopped at may have its side A.
+    EXPECT_TRUE(written == 2 * converted || written == 2 * converted + 1) << written << " files";
     expectOnlyCompleteFiles(folder);
 }
 

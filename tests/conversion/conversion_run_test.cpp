@@ -262,9 +262,9 @@ TEST_F(ConversionRun, ANestedRunUsesTheFolderItSettledAndTheOuterRunKeepsItsOwn)
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(exported(), "One_1A.dvdid.xml\nTwo_1A.dvdid.xml");
     EXPECT_EQ(listFolder(inner), "One_1A.dvdid.xml\nTwo_1A.dvdid.xml");
-    EXPECT_EQ(window.details, (Calls{"2 disc-ID files written to " +
-                                         text::quoted(text::fromPath(inner) + text::kFolderSeparator),
-                                     "2 disc-ID files written to " + text::quoted(exportPath(""))}));
+    EXPECT_EQ(window.details,
+              (Calls{finishedDetail(text::fromPath(inner) + text::kFolderSeparator, {.created = 2}),
+                     finishedDetail(exportPath(""), {.created = 2})}));
 }
 
 // POSIX only: "~" is the HOME of a POSIX shell.
@@ -362,8 +362,7 @@ TEST_F(ConversionRun, EditsAtEventPointsTakeEffectAtTheNextRun)
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(exported(), "One_1A.dvdid.xml\nThree_1A.dvdid.xml\nTwo_1A.dvdid.xml");
     EXPECT_EQ(listFolder(root.path()), "collection.xml\nexport\nother.xml");
-    EXPECT_EQ(window.details.back(),
-              "3 disc-ID files written to " + text::quoted(folder + text::kFolderSeparator));
+    EXPECT_EQ(window.details.back(), finishedDetail(folder + text::kFolderSeparator, {.created = 3}));
 
     // The next run reads both boxes afresh.
     fs::create_directory(truncated);
@@ -401,6 +400,9 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
 #else
     EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
 #endif
+    EXPECT_EQ(window.details, Calls{"The run stopped at the title " + text::quoted(longTitle) +
+                                    ", 1 of 3 titles converted: the disc-ID files written before are "
+                                    "complete, the later titles were not converted."});
     EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
 }
@@ -427,10 +429,97 @@ TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
         };
         EXPECT_EQ(runConversion(window, fileSystemThatFails), RunEnd::Failed);
         EXPECT_EQ(window.messages, Calls{message});
+        EXPECT_EQ(window.details, Calls{"The run stopped at the title \"One\", 0 of 2 titles converted: the "
+                                        "disc-ID files written before are complete, the later titles were "
+                                        "not converted."});
         EXPECT_EQ(window.caption, "Loading Profiler XML...");
         EXPECT_EQ(fileSystemThatFails.callsStartingWith("save ").size(), 2U)
             << "no save after the failing one";
     }
+}
+
+// Before the titles, the failure's own message says it all: nothing of the collection was converted.
+TEST_F(ConversionRun, AFailureBeforeTheTitlesSaysNoMoreThanItself)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    RecordingFileSystem refusing;
+    refusing.folders.insert("/");
+    refusing.files.insert(window.profilerXml);
+    refusing.refuseToCreate = "/new";
+    window.exportFolder = "/new";
+    window.answers = {MessageAnswer::Yes};
+    EXPECT_EQ(runConversion(window, refusing), RunEnd::Failed);
+    EXPECT_EQ(window.ids, (std::vector<MessageId>{MessageId::CreateExportFolder, MessageId::RunFailed}));
+    EXPECT_EQ(window.details.back(), "");
+}
+
+// "Finished!" says what became of every side, in counts that can be checked against the folder.
+TEST_F(ConversionRun, FinishedSaysWhatBecameOfEverySide)
+{
+    const auto folder = exportPath("");
+    // An older file with other bytes, and one that holds this run's bytes already.
+    writeFile(exportFolder / "Old_1A.dvdid.xml", "an older export");
+    writeFile(exportFolder / "Same_1A.dvdid.xml", discIdDocument("Same", formatDiscId(kIdA)));
+    writeCollection(titleOf("Old", discOf(kIdA)) + titleOf("Same", discOf(kIdA)) +
+                    titleOf("Twice", discOf(kIdA, "")) + titleOf("Twice", discOf(kIdA, "")) +
+                    titleOf("Typo", discOf(kIdA) + discOf(kIdB, "90EAD374D2D9387")) +
+                    titleOf("Up/Down", discOf(kIdA)) + titleOf("UpDown", discOf(kIdB)) +
+                    titleOf("Alien: X", discOf(kIdA)) + titleOf("Alien - X", discOf(kIdB)) +
+                    titleOf("Long", discOf(kIdA + "0")));
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(exported(), "Alien - X_1A (2).dvdid.xml\nAlien - X_1A.dvdid.xml\nOld_1A.dvdid.xml\n"
+                          "Same_1A.dvdid.xml\nTwice_1A.dvdid.xml\nTypo_1A.dvdid.xml\nTypo_2A.dvdid.xml\n"
+                          "UpDown_1A (2).dvdid.xml\nUpDown_1A.dvdid.xml");
+    const auto details = [&](const char* replacedAndUnchanged) {
+        return Calls{"9 disc-ID files in " + text::quoted(folder) + ": 7 written new, " +
+                     replacedAndUnchanged +
+                     " as they already held these bytes.\n"
+                     "2 sides under a numbered name because another side of this run had their name: the "
+                     "first is \"UpDown_1A (2).dvdid.xml\".\n"
+                     "1 side repeated a file of this run byte for byte and added no file.\n"
+                     "2 identifiers were passed over for not having 16 characters: the first in \"Typo\", "
+                     "disc 2, side B."};
+    };
+#ifdef _WIN32
+    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
+    EXPECT_TRUE(window.details == details("1 replaced an older file, 1 left alone") ||
+                window.details == details("2 replaced an older file, 0 left alone"))
+        << ::testing::PrintToString(window.details);
+#else
+    EXPECT_EQ(window.details, details("1 replaced an older file, 1 left alone"));
+#endif
+    EXPECT_EQ(readFile(exportFolder / "Alien - X_1A (2).dvdid.xml"),
+              discIdDocument("Alien - X", formatDiscId(kIdB)));
+
+    // One of each, in the singular.
+    startAfresh();
+    writeCollection(titleOf("A", discOf(kIdA)) + titleOf("A", discOf(kIdB)) + titleOf("A", discOf(kIdB)) +
+                    titleOf("B", discOf("", "short")));
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(window.details,
+              Calls{"2 disc-ID files in " + text::quoted(folder) +
+                    ": 2 written new, 0 replaced an older file, 0 left alone as they already held these "
+                    "bytes.\n"
+                    "1 side under a numbered name because another side of this run had its name: "
+                    "\"A_1A (2).dvdid.xml\".\n"
+                    "1 side repeated a file of this run byte for byte and added no file.\n"
+                    "1 identifier was passed over for not having 16 characters: \"B\", disc 1, side B."});
+}
+
+// Whether two names lead to one file is the file system's to say: Windows ignores letter case (so does
+// Wine's file system), Linux does not.
+TEST_F(ConversionRun, TitlesThatDifferInCaseAreOneFileWhereTheFileSystemSaysSo)
+{
+    writeCollection(titleOf("Alien", discOf(kIdA)) + titleOf("ALIEN", discOf(kIdB)));
+    EXPECT_EQ(run(), RunEnd::Finished);
+#ifdef _WIN32
+    EXPECT_EQ(exported(), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
+    EXPECT_EQ(readFile(exportFolder / "ALIEN_1A (2).dvdid.xml"), discIdDocument("ALIEN", formatDiscId(kIdB)));
+#else
+    EXPECT_EQ(exported(), "ALIEN_1A.dvdid.xml\nAlien_1A.dvdid.xml");
+    EXPECT_EQ(readFile(exportFolder / "ALIEN_1A.dvdid.xml"), discIdDocument("ALIEN", formatDiscId(kIdB)));
+#endif
+    EXPECT_EQ(readFile(exportFolder / "Alien_1A.dvdid.xml"), discIdDocument("Alien", formatDiscId(kIdA)));
 }
 
 TEST_F(ConversionRun, WritesAccentedAndTypographicTitlesFromAWindows1252Export)
@@ -468,7 +557,14 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     startAfresh();
     window.profilerXml = many.string();
     EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(std::distance(fs::directory_iterator(exportFolder), fs::directory_iterator()), 25);
+    // 27 sides carry an identifier; two remakes share their title with an older film.
+    EXPECT_EQ(std::distance(fs::directory_iterator(exportFolder), fs::directory_iterator()), 27);
+    const auto numbered = "2 sides under a numbered name because another side of this run had their name: "
+                          "the first is \"Sabrina_1A (2).dvdid.xml\".";
+    EXPECT_EQ(window.details.back(), "27 disc-ID files in " + text::quoted(exportPath("")) +
+                                         ": 27 written new, 0 replaced an older file, 0 left alone as they "
+                                         "already held these bytes.\n" +
+                                         numbered);
     EXPECT_EQ(window.caption, "Progress: 32/32");
     EXPECT_EQ(readFile(exportFolder / "Topper - Topper & Topper Returns_1A.dvdid.xml"),
               discIdDocument("Topper: Topper & Topper Returns", "360E41F6|09FF8B0D"));
@@ -477,9 +573,32 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
               std::string::npos);
     EXPECT_TRUE(fs::exists(exportFolder / "batteries not included_1A.dvdid.xml"));
     EXPECT_TRUE(fs::exists(exportFolder / "Call Me - The Rise and Fall of Heidi Fleiss_1B.dvdid.xml"));
-    // The later of two titles with one name wins.
+    // The earlier of two titles with one name keeps it; the later one's file is numbered.
     EXPECT_EQ(readFile(exportFolder / "Sabrina_1A.dvdid.xml"),
+              discIdDocument("Sabrina", "B7C06983|32B3BF5F"));
+    EXPECT_EQ(readFile(exportFolder / "Sabrina_1A (2).dvdid.xml"),
               discIdDocument("Sabrina", "1AD0B434|C5F7CE97"));
+    EXPECT_EQ(readFile(exportFolder / "The Alamo_1A.dvdid.xml"),
+              discIdDocument("The Alamo", "D867FAF8|E5847F00"));
+    EXPECT_EQ(readFile(exportFolder / "The Alamo_1A (2).dvdid.xml"),
+              discIdDocument("The Alamo", "26D196D2|EC2C0D77"));
+
+    // A rerun into that folder finds every file as it left it.
+    const auto firstRun = listFolder(exportFolder);
+    EXPECT_EQ(run(), RunEnd::Finished);
+    EXPECT_EQ(listFolder(exportFolder), firstRun);
+    const auto rerun = [&](const char* replacedAndUnchanged) {
+        return "27 disc-ID files in " + text::quoted(exportPath("")) + ": 0 written new, " +
+               replacedAndUnchanged + " as they already held these bytes.\n" + numbered;
+    };
+#ifdef _WIN32
+    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
+    EXPECT_TRUE(window.details.back() == rerun("0 replaced an older file, 27 left alone") ||
+                window.details.back() == rerun("27 replaced an older file, 0 left alone"))
+        << window.details.back();
+#else
+    EXPECT_EQ(window.details.back(), rerun("0 replaced an older file, 27 left alone"));
+#endif
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "disc_id_file.h"
 #include "local_file_system.h"
+#include "recording_file_system.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 using test::listFolder;
 using test::readFile;
 using test::TempFolder;
+using test::writeFile;
 
 struct FileNameCase
 {
@@ -131,6 +133,7 @@ protected:
     std::string exportFolderPath = folder.withSeparator();
     LocalFileSystem fileSystem;
     std::unique_ptr<ExportFolder> exportFolder = fileSystem.OpenExportFolder(exportFolderPath);
+    RunFiles files{*exportFolder};
 };
 
 TEST_F(WriteDiscIdFileTest, WritesOnlyIdentifiersOfSixteenCharacters)
@@ -138,45 +141,266 @@ TEST_F(WriteDiscIdFileTest, WritesOnlyIdentifiersOfSixteenCharacters)
     struct Case
     {
         const char* id;
-        bool written;
+        SideOutcome outcome;
     };
     const Case cases[] = {
-        {"", false},
-        {"0123456789ABCDE", false},
-        {"0123456789ABCDEF", true},
-        {"0123456789ABCDEF0", false},
-        {" 0123456789ABCDE", true}, // nothing is trimmed
-        {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ", true}, // 16 characters in 32 bytes
-        {"ÀÁÂÃÄÅÆÇ", false},        // 8 characters in 16 bytes
+        {"", SideOutcome::NoIdentifier},
+        {"0123456789ABCDE", SideOutcome::PassedOver},
+        {"0123456789ABCDEF", SideOutcome::Created},
+        {"0123456789ABCDEF0", SideOutcome::PassedOver},
+        {" 0123456789ABCDE", SideOutcome::Created}, // nothing is trimmed
+        {"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏ", SideOutcome::Created}, // 16 characters in 32 bytes
+        {"ÀÁÂÃÄÅÆÇ", SideOutcome::PassedOver},      // 8 characters in 16 bytes
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WriteDiscIdFile(*exportFolder, "T", c.id, 1, "A").has_value(), c.written) << c.id;
-        EXPECT_EQ(std::filesystem::exists(folder.path() / "T_1A.dvdid.xml"), c.written) << c.id;
+        RunFiles fresh(*exportFolder);
+        const auto side = WriteDiscIdFile(fresh, "T", c.id, 1, "A");
+        const bool written = c.outcome == SideOutcome::Created;
+        EXPECT_EQ(side.outcome, c.outcome) << c.id;
+        EXPECT_EQ(side.fileName, written ? "T_1A.dvdid.xml" : "") << c.id;
+        EXPECT_EQ(std::filesystem::exists(folder.path() / "T_1A.dvdid.xml"), written) << c.id;
         std::filesystem::remove(folder.path() / "T_1A.dvdid.xml");
     }
 }
 
 TEST_F(WriteDiscIdFileTest, KeepsTheTitleInTheFileAndCleansItInTheName)
 {
-    WriteDiscIdFile(*exportFolder, "Say \"Cheese\": <Take 2>", "AB12cd34EF56gh78", 2, "B");
+    WriteDiscIdFile(files, "Say \"Cheese\": <Take 2>", "AB12cd34EF56gh78", 2, "B");
     EXPECT_EQ(listFolder(folder.path()), "Say 'Cheese' - Take 2_2B.dvdid.xml");
     EXPECT_EQ(readFile(folder.path() / "Say 'Cheese' - Take 2_2B.dvdid.xml"),
               discIdDocument("Say \"Cheese\": <Take 2>", "AB12cd34|EF56gh78"));
 }
 
-TEST_F(WriteDiscIdFileTest, LaterWriteReplacesTheEarlierOne)
+// One side written in a run, and what became of it.
+struct Write
 {
-    WriteDiscIdFile(*exportFolder, "Up/Down", "1111111111111111", 1, "A");
-    WriteDiscIdFile(*exportFolder, "UpDown", "2222222222222222", 1, "A");
-    EXPECT_EQ(listFolder(folder.path()), "UpDown_1A.dvdid.xml");
-    EXPECT_EQ(readFile(folder.path() / "UpDown_1A.dvdid.xml"), discIdDocument("UpDown", "22222222|22222222"));
+    const char* title;
+    const char* id;
+    SideOutcome outcome;
+    const char* fileName;
+    bool numbered = false;
+    const char* side = "A";
+};
+
+void PrintTo(const Write& write, std::ostream* out)
+{
+    *out << write.title << " " << write.id;
+}
+
+// Within one run no file of the run is replaced: a name that leads to one gets a number, unless the file
+// holds the same bytes already.
+TEST_F(WriteDiscIdFileTest, ANameThatLeadsToAFileOfThisRunGetsTheLowestFreeNumber)
+{
+    constexpr auto created = SideOutcome::Created;
+    constexpr auto repeated = SideOutcome::Repeated;
+    struct Case
+    {
+        const char* what;
+        std::vector<Write> writes;
+        std::string folderAfter;
+    };
+    const Case cases[] = {
+        {"one title listed twice with one identifier",
+         {{"Twice", "1111111111111111", created, "Twice_1A.dvdid.xml"},
+          {"Twice", "1111111111111111", repeated, "Twice_1A.dvdid.xml"}},
+         "Twice_1A.dvdid.xml"},
+        {"two titles that clean to one name",
+         {{"Up/Down", "1111111111111111", created, "UpDown_1A.dvdid.xml"},
+          {"UpDown", "2222222222222222", created, "UpDown_1A (2).dvdid.xml", true}},
+         "UpDown_1A (2).dvdid.xml\nUpDown_1A.dvdid.xml"},
+        {"a remake, listed again, and a third film of the name",
+         {{"Sabrina", "1111111111111111", created, "Sabrina_1A.dvdid.xml"},
+          {"Sabrina", "2222222222222222", created, "Sabrina_1A (2).dvdid.xml", true},
+          {"Sabrina", "1111111111111111", repeated, "Sabrina_1A.dvdid.xml"},
+          {"Sabrina", "2222222222222222", repeated, "Sabrina_1A (2).dvdid.xml", true},
+          {"Sabrina", "3333333333333333", created, "Sabrina_1A (3).dvdid.xml", true}},
+         "Sabrina_1A (2).dvdid.xml\nSabrina_1A (3).dvdid.xml\nSabrina_1A.dvdid.xml"},
+        {"a title whose own name looks numbered",
+         {{"X_1A (2)", "1111111111111111", created, "X_1A (2)_1A.dvdid.xml"},
+          {"X", "2222222222222222", created, "X_1A.dvdid.xml"},
+          {"X", "3333333333333333", created, "X_1A (2).dvdid.xml", true}},
+         "X_1A (2).dvdid.xml\nX_1A (2)_1A.dvdid.xml\nX_1A.dvdid.xml"},
+        {"the same title and identifier on another disc is another file",
+         {{"Box", "1111111111111111", created, "Box_1A.dvdid.xml"},
+          {"Box", "1111111111111111", created, "Box_1B.dvdid.xml", false, "B"}},
+         "Box_1A.dvdid.xml\nBox_1B.dvdid.xml"},
+    };
+    for (const auto& c : cases) {
+        TempFolder caseFolder;
+        auto exportTo = fileSystem.OpenExportFolder(caseFolder.withSeparator());
+        RunFiles run(*exportTo);
+        for (const auto& write : c.writes) {
+            const auto side = WriteDiscIdFile(run, write.title, write.id, 1, write.side);
+            EXPECT_EQ(side.outcome, write.outcome) << c.what << ": " << ::testing::PrintToString(write);
+            EXPECT_EQ(side.fileName, write.fileName) << c.what << ": " << ::testing::PrintToString(write);
+            EXPECT_EQ(side.numbered, write.numbered) << c.what << ": " << ::testing::PrintToString(write);
+        }
+        EXPECT_EQ(listFolder(caseFolder.path()), c.folderAfter) << c.what;
+        // Each file holds the first side that went under its name.
+        for (const auto& write : c.writes) {
+            if (write.outcome != created)
+                continue;
+            EXPECT_EQ(readFile(caseFolder.path() / write.fileName),
+                      discIdDocument(write.title, formatDiscId(write.id)))
+                << c.what << ": " << write.fileName;
+        }
+    }
+}
+
+// Files left by an earlier run are no files of this run: they are replaced (or left alone when they
+// hold the bytes already), so a rerun gives the same names as the first run.
+TEST_F(WriteDiscIdFileTest, FilesOfAnEarlierRunAreReplacedAndARerunGivesTheSameNames)
+{
+    writeFile(folder.path() / "Sabrina_1A.dvdid.xml", "by hand");
+    writeFile(folder.path() / "Sabrina_1A (2).dvdid.xml", "by hand");
+    const std::vector<std::pair<const char*, const char*>> sides = {
+        {"Sabrina", "1111111111111111"}, {"Sabrina", "2222222222222222"}, {"Sabrina", "3333333333333333"}};
+    const auto runOnce = [&] {
+        auto exportTo = fileSystem.OpenExportFolder(exportFolderPath);
+        RunFiles run(*exportTo);
+        std::vector<std::pair<SideOutcome, std::string>> outcomes;
+        for (const auto& [title, id] : sides) {
+            const auto side = WriteDiscIdFile(run, title, id, 1, "A");
+            outcomes.emplace_back(side.outcome, side.fileName);
+        }
+        return outcomes;
+    };
+    using Outcomes = std::vector<std::pair<SideOutcome, std::string>>;
+    EXPECT_EQ(runOnce(), (Outcomes{{SideOutcome::Replaced, "Sabrina_1A.dvdid.xml"},
+                                   {SideOutcome::Replaced, "Sabrina_1A (2).dvdid.xml"},
+                                   {SideOutcome::Created, "Sabrina_1A (3).dvdid.xml"}}));
+    const auto rerun = [](SideOutcome outcome) {
+        return Outcomes{{outcome, "Sabrina_1A.dvdid.xml"},
+                        {outcome, "Sabrina_1A (2).dvdid.xml"},
+                        {outcome, "Sabrina_1A (3).dvdid.xml"}};
+    };
+    const auto again = runOnce();
+#ifdef _WIN32
+    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
+    EXPECT_TRUE(again == rerun(SideOutcome::Unchanged) || again == rerun(SideOutcome::Replaced));
+#else
+    EXPECT_EQ(again, rerun(SideOutcome::Unchanged));
+#endif
+    EXPECT_EQ(listFolder(folder.path()),
+              "Sabrina_1A (2).dvdid.xml\nSabrina_1A (3).dvdid.xml\nSabrina_1A.dvdid.xml");
+    EXPECT_EQ(readFile(folder.path() / "Sabrina_1A (2).dvdid.xml"),
+              discIdDocument("Sabrina", "22222222|22222222"));
+}
+
+// The file system decides which names lead to one file: where it ignores letter case, "ALIEN" finds
+// the file of "Alien"; where it does not, both keep their plain names.
+TEST(RunFilesTest, TheFileSystemDecidesWhichNamesLeadToOneFile)
+{
+    for (const bool ignoresCase : {true, false}) {
+        test::RecordingFileSystem recording;
+        recording.ignoresCase = ignoresCase;
+        auto exportTo = recording.OpenExportFolder("/x/");
+        RunFiles run(*exportTo);
+        std::vector<std::string> names;
+        for (const auto* title : {"Alien", "ALIEN", "alien", "ALIEN"}) {
+            const auto id = std::string(title) == "alien" ? "3333333333333333" : "2222222222222222";
+            names.push_back(
+                WriteDiscIdFile(run, title, std::string(title) == "Alien" ? "1111111111111111" : id, 1, "A")
+                    .fileName);
+        }
+        if (ignoresCase) {
+            EXPECT_EQ(names, (std::vector<std::string>{"Alien_1A.dvdid.xml", "ALIEN_1A (2).dvdid.xml",
+                                                       "alien_1A (3).dvdid.xml", "ALIEN_1A (2).dvdid.xml"}));
+        } else {
+            EXPECT_EQ(names, (std::vector<std::string>{"Alien_1A.dvdid.xml", "ALIEN_1A.dvdid.xml",
+                                                       "alien_1A.dvdid.xml", "ALIEN_1A.dvdid.xml"}));
+        }
+        EXPECT_EQ(recording.callsStartingWith("save ").size(), 3U) << ignoresCase;
+    }
+}
+
+// A file of this run that someone else replaced (a nested run, the user) is no longer the run's own,
+// even when the system gives its identity to another file, as systems reuse the numbers of deleted
+// files: the other file is replaced as any older file is, and a side with the bytes is written again.
+TEST(RunFilesTest, AFileThatWasReplacedUnderTheRunIsNoLongerItsOwn)
+{
+    test::RecordingFileSystem recording;
+    auto exportTo = recording.OpenExportFolder("/x/");
+    RunFiles run(*exportTo);
+    ASSERT_EQ(WriteDiscIdFile(run, "One", "1111111111111111", 1, "A").outcome, SideOutcome::Created);
+    ASSERT_EQ(WriteDiscIdFile(run, "Two", "2222222222222222", 1, "A").outcome, SideOutcome::Created);
+    ASSERT_EQ(WriteDiscIdFile(run, "Two", "3333333333333333", 1, "A").fileName, "Two_1A (2).dvdid.xml");
+    // By hand: One's file and the numbered Two are replaced, and a new Three gets One's old identity.
+    const auto oneWas = recording.identities.at("/x/One_1A.dvdid.xml");
+    const auto numberedWas = recording.identities.at("/x/Two_1A (2).dvdid.xml");
+    for (const auto* name : {"/x/One_1A.dvdid.xml", "/x/Two_1A (2).dvdid.xml"}) {
+        recording.saved[name] = "by hand";
+        recording.identities[name] = recording.newIdentity();
+    }
+    recording.saved["/x/Three_1A.dvdid.xml"] = "by hand";
+    recording.identities["/x/Three_1A.dvdid.xml"] = oneWas;
+    recording.saved["/x/Four_1A.dvdid.xml"] = "by hand";
+    recording.identities["/x/Four_1A.dvdid.xml"] = numberedWas;
+
+    using Outcome = std::pair<SideOutcome, std::string>;
+    const auto write = [&](const char* title, const char* id) {
+        const auto side = WriteDiscIdFile(run, title, id, 1, "A");
+        return Outcome{side.outcome, side.fileName};
+    };
+    EXPECT_EQ(write("Three", "4444444444444444"), Outcome(SideOutcome::Replaced, "Three_1A.dvdid.xml"));
+    EXPECT_EQ(write("Four", "5555555555555555"), Outcome(SideOutcome::Replaced, "Four_1A.dvdid.xml"));
+    EXPECT_EQ(write("One", "1111111111111111"), Outcome(SideOutcome::Replaced, "One_1A.dvdid.xml"));
+    // The number 2 was used in this run already: the side takes the next one, and the file by hand stays.
+    EXPECT_EQ(write("Two", "3333333333333333"), Outcome(SideOutcome::Created, "Two_1A (3).dvdid.xml"));
+    EXPECT_EQ(recording.saved.at("/x/Two_1A (2).dvdid.xml"), "by hand");
+}
+
+// An export folder whose save learns by itself whether a name is taken asks about no name that is
+// free: a new file costs the save alone. Either way the run writes the same files.
+TEST(RunFilesTest, AFolderThatLearnsWhetherANameIsTakenIsAskedOnlyAboutTakenNames)
+{
+    for (const bool learns : {false, true}) {
+        test::RecordingFileSystem recording;
+        recording.learnsWhetherTaken = learns;
+        auto exportTo = recording.OpenExportFolder("/x/");
+        RunFiles run(*exportTo);
+        std::vector<std::string> names;
+        for (const auto& [title, id] :
+             std::vector<std::pair<const char*, const char*>>{{"One", "1111111111111111"},
+                                                              {"Two", "2222222222222222"},
+                                                              {"Sabrina", "1111111111111111"},
+                                                              {"Sabrina", "2222222222222222"},
+                                                              {"Sabrina", "2222222222222222"}})
+            names.push_back(WriteDiscIdFile(run, title, id, 1, "A").fileName);
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"One_1A.dvdid.xml", "Two_1A.dvdid.xml", "Sabrina_1A.dvdid.xml",
+                                            "Sabrina_1A (2).dvdid.xml", "Sabrina_1A (2).dvdid.xml"}))
+            << learns;
+        EXPECT_EQ(recording.callsStartingWith("save ").size(), 4U) << learns;
+        // Learning: only the remembered numbered name of the repeated side is asked about.
+        EXPECT_EQ(recording.callsStartingWith("identity ").size(), learns ? 1U : 7U) << learns;
+    }
+}
+
+// A title listed many times with other identifiers each time: the numbers that the run knows as its own
+// are not asked about again, so every side costs a few questions, not one per number used before.
+TEST(RunFilesTest, ATitleListedManyTimesAsksAboutEachNumberOnce)
+{
+    test::RecordingFileSystem recording;
+    auto exportTo = recording.OpenExportFolder("/x/");
+    RunFiles run(*exportTo);
+    constexpr int kTimes = 300;
+    for (int time = 0; time < kTimes; ++time) {
+        auto id = std::to_string(1000000 + time);
+        id.insert(0, 16 - id.size(), '0');
+        const auto side = WriteDiscIdFile(run, "Untitled", id, 1, "A");
+        ASSERT_EQ(side.fileName, discIdFileNameOf("Untitled_1A", static_cast<unsigned>(time + 1)));
+    }
+    EXPECT_EQ(recording.saved.size(), static_cast<std::size_t>(kTimes));
+    EXPECT_LE(recording.callsStartingWith("identity ").size(), static_cast<std::size_t>(2 * kTimes));
 }
 
 TEST_F(WriteDiscIdFileTest, UsesTheFolderTextAsItStands)
 {
     // No separator is added between the folder text and the name.
     exportFolder = fileSystem.OpenExportFolder(exportFolderPath + "prefix-");
-    WriteDiscIdFile(*exportFolder, "T", "0123456789ABCDEF", 1, "A");
+    RunFiles prefixed(*exportFolder);
+    WriteDiscIdFile(prefixed, "T", "0123456789ABCDEF", 1, "A");
     EXPECT_EQ(listFolder(folder.path()), "prefix-T_1A.dvdid.xml");
 }
 

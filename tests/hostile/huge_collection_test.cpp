@@ -152,9 +152,8 @@ TEST_F(HostileRun, AGigabyteCollectionFinishesInBoundedMemory)
         ++files;
     }
     EXPECT_EQ(files, (titles + kTitlesPerFile - 1) / kTitlesPerFile);
-    EXPECT_EQ(shown, std::string(messages::kFinished) + " " + std::to_string(files) +
-                         " disc-ID files written to " + text::quoted(text::fromPath(exportFolder) + "/") +
-                         ";");
+    EXPECT_EQ(shown, std::string(messages::kFinished) + " " +
+                         finishedDetail(text::fromPath(exportFolder) + "/", {.created = files}) + ";");
     const auto last = (titles - 1) / kTitlesPerFile * kTitlesPerFile;
     const auto lastName = "Title " + std::to_string(last);
     EXPECT_EQ(readFile(exportFolder / (lastName + "_1A.dvdid.xml")),

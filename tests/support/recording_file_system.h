@@ -54,6 +54,12 @@ public:
     std::function<void(const std::string& path)> whenSaving;
     // Like a Windows file system: names that differ only in letter case lead to one file.
     bool ignoresCase = false;
+    // SaveFileUnless learns whether a name is taken from the save itself instead of asking IdentityOf.
+    bool learnsWhetherTaken = false;
+    // The identity of each saved file, by the same key as `saved`; a test may give a file the identity
+    // of one that has gone, as a system reuses the numbers of deleted files.
+    std::map<std::string, FileIdentity> identities;
+    FileIdentity newIdentity() { return {1, ++lastIdentity_}; }
 
     std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
     {
@@ -70,10 +76,11 @@ public:
 
         std::optional<FileIdentity> IdentityOf(const std::string& name) override
         {
+            fileSystem_.calls.push_back("identity " + path_ + name);
             const auto key = fileSystem_.keyOf(path_ + name);
             if (fileSystem_.saved.count(key) == 0)
                 return std::nullopt;
-            return identityOfKey(key);
+            return fileSystem_.identities.at(key);
         }
         SavedFile SaveFile(const std::string& name, std::string_view bytes) override
         {
@@ -87,15 +94,27 @@ public:
                 outcome = file->second == bytes ? SaveOutcome::Unchanged : SaveOutcome::Replaced;
                 file->second = bytes;
             }
-            return {outcome, identityOfKey(key)};
+            // A new file, or a replacement renamed over the older one, is a new file to the system.
+            if (outcome != SaveOutcome::Unchanged)
+                fileSystem_.identities[key] = fileSystem_.newIdentity();
+            return {outcome, fileSystem_.identities.at(key)};
+        }
+
+        std::optional<SavedFile> SaveFileUnless(const std::string& name, std::string_view bytes,
+                                                const std::function<bool(const FileIdentity&)>& keep) override
+        {
+            if (!fileSystem_.learnsWhetherTaken)
+                return ExportFolder::SaveFileUnless(name, bytes, keep);
+            // As a save that learns on its own whether the name is taken: `keep` is asked only then.
+            const auto key = fileSystem_.keyOf(path_ + name);
+            if (fileSystem_.saved.count(key) != 0 && keep(fileSystem_.identities.at(key))) {
+                fileSystem_.calls.push_back("kept " + path_ + name);
+                return std::nullopt;
+            }
+            return SaveFile(name, bytes);
         }
 
     private:
-        static FileIdentity identityOfKey(const std::string& key)
-        {
-            return {1, std::hash<std::string>{}(key)};
-        }
-
         RecordingFileSystem& fileSystem_;
         std::string path_;
     };
@@ -118,6 +137,9 @@ public:
                 matching.push_back(call);
         return matching;
     }
+
+private:
+    std::uint64_t lastIdentity_ = 0;
 };
 
 } // namespace tarnwick::test

@@ -2,8 +2,10 @@
 #include "conversion_run.h"
 #include "frm_main.h"
 #include "registry_path_store.h"
+#include "system_message_box.h"
 #include "temp_folder.h"
 #include "test_registry_key.h"
+#include "text.h"
 #include "windows_text.h"
 
 #include <cctype>
@@ -61,6 +63,7 @@ public:
     {
         frontend::MessageSeam::setAnswerer([this, toQuestions](const Message& message) {
             asked.push_back(message.prompt);
+            details.push_back(message.detail);
             return message.buttons == MessageButtons::YesNo ? toQuestions : MessageAnswer::Ok;
         });
     }
@@ -68,6 +71,7 @@ public:
     AnsweredMessages(const AnsweredMessages&) = delete;
     AnsweredMessages& operator=(const AnsweredMessages&) = delete;
     std::vector<std::string> asked;
+    std::vector<std::string> details;
 };
 
 std::wstring classOf(HWND window)
@@ -415,6 +419,109 @@ TEST(Win32Window, EveryTextFitsInTheSystemsGuiFont)
     EXPECT_FALSE(window.fits(Control::cbStart, L"Go! Go! Go! Go! Go! Go!"));
 }
 
+// What the system's box shows of a message: found and answered from a timer of the box's own thread.
+struct ShownBox
+{
+    bool found = false;
+    std::wstring text;
+    SIZE label{};  // the client area of the box's text
+    SIZE needed{}; // what that text needs in the box's font, wrapped at the label's width
+    RECT box{};
+    RECT workArea{};
+};
+ShownBox* shownBox = nullptr;
+
+BOOL CALLBACK inspectMessageBox(HWND candidate, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(candidate, className, 16);
+    HWND label = GetDlgItem(candidate, 0xFFFF); // the text of a message box
+    if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(candidate) || label == nullptr)
+        return TRUE;
+    auto& seen = *shownBox;
+    seen.found = true;
+    wchar_t text[4096] = {};
+    GetWindowTextW(label, text, 4096);
+    seen.text = text;
+    RECT client{};
+    GetClientRect(label, &client);
+    seen.label = {client.right, client.bottom};
+    HDC dc = GetDC(label);
+    auto* font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    auto* previous = SelectObject(dc, font);
+    RECT needed{0, 0, client.right, 0};
+    DrawTextW(dc, text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    seen.needed = {needed.right, needed.bottom};
+    GetWindowRect(candidate, &seen.box);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(candidate, MONITOR_DEFAULTTONEAREST), &monitor);
+    seen.workArea = monitor.rcWork;
+    PostMessageW(candidate, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return FALSE;
+}
+
+// The system's box sizes itself to its text: the longest texts of a run show whole, in the box's own
+// font, within the screen.
+TEST(Win32Window, TheRunsLongestMessagesShowWholeInTheSystemsBox)
+{
+    TestRegistryKey key;
+    ObservedWindow window(key);
+    window.show();
+    const std::string folders = "C:\\Users\\Zoë\\Films\\Exports\\2026\\The Whole Family Collection\\";
+    auto stopped =
+        messageOf(MessageId::RunFailed, "Could not write \"" + folders +
+                                            "The Lord of the Rings - The Return of the King_4A.dvdid.xml"
+                                            "\": There is not enough space on the disk.");
+    stopped.detail =
+        stoppedDetail({.title = "The Lord of the Rings: The Return of the King (Special Extended Edition)",
+                       .converted = 12345,
+                       .total = 28468});
+    const Message messages[] = {
+        messageOf(
+            MessageId::Finished,
+            finishedDetail(folders + folders,
+                           {.created = 18468,
+                            .replaced = 9000,
+                            .unchanged = 1000,
+                            .numbered = 212,
+                            .firstNumberedName =
+                                "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
+                                "(2).dvdid.xml",
+                            .repeated = 17,
+                            .passedOver = 3,
+                            .firstPassedOverTitle =
+                                "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
+                            .firstPassedOverDisc = 2,
+                            .firstPassedOverSide = "B"})),
+        stopped,
+    };
+    for (const auto& message : messages) {
+        ShownBox seen;
+        shownBox = &seen;
+        const auto timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+            if (!shownBox->found)
+                EnumThreadWindows(GetCurrentThreadId(), inspectMessageBox, 0);
+        });
+        win32::SystemMessageBox::show(window.handle(), message);
+        KillTimer(nullptr, timer);
+        shownBox = nullptr;
+        ASSERT_TRUE(seen.found) << message.prompt;
+        // Windows shows line breaks as CR LF or LF alike; the words are what counts.
+        auto shown = windows::fromWide(seen.text);
+        std::erase(shown, '\r');
+        EXPECT_EQ(shown, message.prompt + "\n\n" + message.detail);
+        EXPECT_LE(seen.needed.cx, seen.label.cx) << message.prompt;
+        EXPECT_LE(seen.needed.cy, seen.label.cy) << message.prompt;
+        EXPECT_GE(seen.box.left, seen.workArea.left);
+        EXPECT_GE(seen.box.top, seen.workArea.top);
+        EXPECT_LE(seen.box.right, seen.workArea.right);
+        EXPECT_LE(seen.box.bottom, seen.workArea.bottom);
+    }
+}
+
 TEST(Win32Window, StoredPathsAreLoadedAndAClosePutsThemBack)
 {
     TestRegistryKey key;
@@ -484,6 +591,43 @@ TEST_F(Win32WindowRun, AClickAtAnEventPointRunsANestedRunThatEndsFirst)
                                                          "Progress: 3/3", "Progress: 2/3", "Progress: 3/3"}));
     EXPECT_EQ(listFolder(folder.path() / "out"), "T1_1A.dvdid.xml\nT2_1A.dvdid.xml\nT3_1A.dvdid.xml");
     EXPECT_NE(window.handle(), nullptr);
+}
+
+// The box says what the run did, in the counts that the converter prints. Windows' file system ignores
+// letter case, so "ALIEN" finds the file of "Alien" and goes under a numbered name.
+TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
+{
+    writeFile(folder.path() / "c.xml",
+              collectionOf(titleOf("Alien", discOf(kIdA)) + titleOf("ALIEN", discOf(kIdB)) +
+                           titleOf("ALIEN", discOf(kIdB)) + titleOf("Typo", discOf("3482D75624A7364"))));
+    AnsweredMessages messages;
+    window.clickGo();
+    EXPECT_EQ(messages.asked, std::vector<std::string>{messages::kFinished});
+    EXPECT_EQ(
+        messages.details,
+        std::vector<std::string>{
+            "2 disc-ID files in " + text::quoted(folder.pathOf("out") + "\\") +
+            ": 2 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
+            "1 side under a numbered name because another side of this run had its name: "
+            "\"ALIEN_1A (2).dvdid.xml\".\n"
+            "1 side repeated a file of this run byte for byte and added no file.\n"
+            "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
+    EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
+
+    // Windows refuses "|" in a file name: the box names the file, and where the run stopped.
+    writeFile(folder.path() / "c.xml",
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("A|B", discOf(kIdA)) +
+                           titleOf("After", discOf(kIdA))));
+    AnsweredMessages failure;
+    window.clickGo();
+    ASSERT_EQ(failure.asked.size(), 1U);
+    EXPECT_TRUE(failure.asked[0].starts_with(
+        "Could not write " + text::quoted(folder.pathOf("out") + "\\A|B_1A.dvdid.xml") + ": "))
+        << failure.asked[0];
+    EXPECT_EQ(failure.details, std::vector<std::string>{"The run stopped at the title \"A|B\", 1 of 3 titles "
+                                                        "converted: the disc-ID files written before are "
+                                                        "complete, the later titles were not converted."});
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "After_1A.dvdid.xml"));
 }
 
 TEST_F(Win32WindowRun, ACloseDuringARunStoresThePathsAndTheWindowGoesWhenTheRunHasEnded)

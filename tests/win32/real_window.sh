@@ -84,7 +84,7 @@ sample=$samples/collection-32-titles.xml
 [[ -f $sample ]] || { sample=$work/small.xml; printf '%s' '<Collection><DVD><Title>Zoë</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>' >"$sample"; }
 mkdir -p "$work/Sammlung é" "$work/linux" "$work/Zoë Ausgabe"
 cp "$sample" "$work/Sammlung é/Sammlung Ω.xml"
-"$linux" "$sample" "$work/linux" >/dev/null
+"$linux" "$sample" "$work/linux" >/dev/null 2>&1
 collection=$(windows_path "$work/Sammlung é/Sammlung Ω.xml")
 export_folder=$(windows_path "$work/Zoë Ausgabe/neu")
 start

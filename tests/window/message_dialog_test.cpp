@@ -171,7 +171,36 @@ private slots:
             << "\"/media/films/exports/2026/TheWholeFamilyCollection/Backups/OlderOnes/collection.xml\""
             << true;
         QTest::newRow("finished") << "Finished!"
-                                  << "28468 disc-ID files written to \"" + folders + folders + "\"" << true;
+                                  << QString::fromStdString(tarnwick::finishedDetail(
+                                         (folders + folders).toStdString(), {.created = 28468}))
+                                  << true;
+        QTest::newRow("finished, every count")
+            << "Finished!"
+            << QString::fromStdString(tarnwick::finishedDetail(
+                   (folders + folders).toStdString(),
+                   {.created = 18468,
+                    .replaced = 9000,
+                    .unchanged = 1000,
+                    .numbered = 212,
+                    .firstNumberedName = "The Lord of the Rings - The Fellowship of the Ring (Extended "
+                                         "Edition)_1A (2).dvdid.xml",
+                    .repeated = 17,
+                    .passedOver = 3,
+                    .firstPassedOverTitle = "Dr. Strangelove or: How I Learned to Stop Worrying and Love "
+                                            "the Bomb",
+                    .firstPassedOverDisc = 2,
+                    .firstPassedOverSide = "B"}))
+            << true;
+        QTest::newRow("a failure among the titles")
+            << "Could not write \"" + folders +
+                   "The Lord of the Rings - The Return of the King_4A.dvdid.xml\": "
+                   "No space left on device"
+            << QString::fromStdString(tarnwick::stoppedDetail(
+                   {.title = "The Lord of the Rings: The Return of the King (Special Extended "
+                             "Edition)",
+                    .converted = 12345,
+                    .total = 28468}))
+            << true;
         QTest::newRow("300-character file name in the prompt")
             << "Could not write \"/x/" + QString(300, QLatin1Char('L')) +
                    "_1A.dvdid.xml\": File name too long"
