@@ -3,8 +3,8 @@
 # the Linux converter writes, with non-ASCII collection and export paths (Greek and Cyrillic too, which
 # the ANSI code page of `argv` cannot hold); its messages reach a
 # redirected standard error as UTF-8 (lines end in CRLF, as the C runtime's text mode writes them) and
-# a console as the same characters; a title that Windows refuses in a file name ends the run with a
-# message naming the file.
+# a console as the same characters; titles that Windows refuses in a file name or takes for a device
+# get names that it takes; a folder typed with a blank at its end is one folder for the whole run.
 #   windows_end_to_end.sh WINE CONVERT_EXE LINUX_CONVERT SAMPLES_DIR
 set -uo pipefail
 wine=$1 exe=$2 linux=$3 samples=$4
@@ -60,12 +60,45 @@ LANG=C.UTF-8 timeout 120 script -qec "'$wine' '$exe' '$(windows_path "$work/c.xm
     >"$work/console" 2>&1
 grep -qF "Zoë Жанр" "$work/console" || fail "console: 'Zoë Жанр' not shown in: $(cat -v "$work/console")"
 
-# Windows refuses "|" in a file name: the run ends, naming the file, and writes nothing.
-mkdir -p "$work/refused"
-run_windows "$(windows_path "$work/refused.xml")" "$(windows_path "$work/refused")"
-[[ "$(cat "$work/status")" == 3 ]] || fail "refused name: status $(cat "$work/status")"
-grep -qF "Could not write \"$(windows_path "$work/refused")\\A|B_1A.dvdid.xml\": " "$work/err" ||
-    fail "refused name: message '$(cat "$work/err")'"
-[[ -z "$(ls -A "$work/refused")" ]] || fail "refused name: something was written"
+# Titles with characters that Windows refuses in a file name, or that it takes for a device: the run
+# goes on past them, and each file holds what the Linux converter writes under the Linux name
+# (title@Linux name@Windows name).
+names=(
+    'Love | Hate@Love | Hate_1A.dvdid.xml@Love  Hate_1A.dvdid.xml'
+    'Line&#10;break&#9;tab@Line'$'\n''break'$'\t''tab_1A.dvdid.xml@Line break tab_1A.dvdid.xml'
+    'CON.txt@CON.txt_1A.dvdid.xml@_CON.txt_1A.dvdid.xml'
+    'nul.x@nul.x_1A.dvdid.xml@_nul.x_1A.dvdid.xml'
+    'After them@After them_1A.dvdid.xml@After them_1A.dvdid.xml'
+)
+{
+    echo '<Collection>'
+    for entry in "${names[@]}"; do
+        echo "<DVD><Title>${entry%%@*}</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD>"
+    done
+    echo '</Collection>'
+} >"$work/names.xml"
+mkdir -p "$work/names-linux" "$work/names-windows"
+"$linux" "$work/names.xml" "$work/names-linux" >/dev/null || fail "names: the Linux converter failed"
+run_windows "$(windows_path "$work/names.xml")" "$(windows_path "$work/names-windows")"
+[[ "$(cat "$work/status")" == 0 ]] || fail "names: status $(cat "$work/status"), err '$(cat "$work/err")'"
+for entry in "${names[@]}"; do
+    linux_name=${entry#*@}
+    linux_name=${linux_name%@*}
+    windows_name=${entry##*@}
+    cmp -s "$work/names-linux/$linux_name" "$work/names-windows/$windows_name" ||
+        fail "names: '$windows_name' differs from the Linux '$linux_name' or is missing"
+done
+[[ $(ls -A "$work/names-windows" | wc -l) == "${#names[@]}" ]] ||
+    fail "names: other files written: $(ls -A "$work/names-windows")"
+
+# A folder typed with a blank at its end: Windows makes "Trail" of it, and the test, the creation and
+# the files all take that one folder; so does the next run with the separator that the window adds.
+mkdir -p "$work/settle"
+for typed in 'Trail ' 'Trail \' 'Trail'; do
+    run_windows "$(windows_path "$work/c.xml")" "$(windows_path "$work/settle")\\$typed" --create-folder
+    [[ "$(cat "$work/status")" == 0 ]] || fail "settled folder '$typed': $(cat "$work/err")"
+    [[ "$(ls -A "$work/settle")" == Trail && "$(ls -A "$work/settle/Trail")" == 'Zoë_1A.dvdid.xml' ]] ||
+        fail "settled folder '$typed': $(cd "$work/settle" && find . | tr '\n' ' ')"
+done
 
 exit $((failures > 0))
