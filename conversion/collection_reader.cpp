@@ -1,5 +1,6 @@
 #include "collection_reader.h"
 
+#include "code_pages.h"
 #include "native_file.h"
 #include "text.h"
 #include "windows1252.h"
@@ -358,6 +359,7 @@ void initialiseParser()
         xmlInitParser();
         xmlSetGenericErrorFunc(nullptr, ignoreGenericError);
         registerWindows1252Decoder();
+        registerCodePageDecoders();
     });
 }
 
@@ -439,6 +441,9 @@ int keepSourceOpen(void*) noexcept
 
 std::string encodingNameOf(const xmlParserCtxt& context)
 {
+    // The name as the file declares it: a decoder registered with the parser carries it in capitals.
+    if (context.input != nullptr && context.input->encoding != nullptr)
+        return reinterpret_cast<const char*>(context.input->encoding);
     const auto* buffer = context.input != nullptr ? context.input->buf : nullptr;
     if (buffer != nullptr && buffer->encoder != nullptr && buffer->encoder->name != nullptr)
         return buffer->encoder->name;

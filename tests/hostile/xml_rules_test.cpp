@@ -55,15 +55,10 @@ std::string manyTitles(int count)
     return body;
 }
 
-// The Windows build's libxml2 has no iconv: an encoding beyond its own and the reader's (UTF-8, UTF-16,
-// ISO-8859-1, windows-1252) is refused there as unsupported, before the first title.
+// Both builds read the code page and refuse the undefined bytes with the same reason.
 std::string encodingRefusal(const std::string& encoding)
 {
-#ifdef _WIN32
-    return "Unsupported encoding " + encoding;
-#else
     return "bytes that are not valid " + encoding;
-#endif
 }
 
 // "]]>" in character data, placed so that the 256 KiB mark of the file falls between its characters.
