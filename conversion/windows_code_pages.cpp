@@ -115,7 +115,7 @@ const std::map<std::pair<char32_t, char32_t>, char32_t>& hebrewCompositions()
         for (wchar_t form = 0xFB1D; form <= 0xFB4E; ++form) {
             std::array<wchar_t, 8> parts{};
             const int count =
-                NormalizeString(NormalizationD, &form, 1, parts.data(), static_cast<int>(parts.size()));
+                FoldStringW(MAP_COMPOSITE, &form, 1, parts.data(), static_cast<int>(parts.size()));
             if (count < 2 || count > 3)
                 continue;
             formOf[std::u16string(parts.begin(), parts.begin() + count)] = form;
@@ -145,7 +145,7 @@ char32_t composed(const CodePage& page, char32_t base, char32_t mark)
     const std::array<wchar_t, 2> pair{static_cast<wchar_t>(base), static_cast<wchar_t>(mark)};
     std::array<wchar_t, 4> result{};
     const int count =
-        NormalizeString(NormalizationC, pair.data(), 2, result.data(), static_cast<int>(result.size()));
+        FoldStringW(MAP_PRECOMPOSED, pair.data(), 2, result.data(), static_cast<int>(result.size()));
     return count == 1 ? result[0] : 0;
 }
 
