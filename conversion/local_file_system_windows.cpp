@@ -183,12 +183,15 @@ std::string settledFolder(const std::string& path)
 }
 
 // A file's bytes are complete under their name or not there at all: they are written into a hidden
-// temporary file beside it, which the open handle then renames to the name. A kill during the write
-// leaves at most that hidden file, which the next save of the name clears away: the temporary name is
-// the file's own, and a random one serves only when that one is taken.
-std::wstring temporaryNameFor(const std::wstring& name, int attempt)
+// temporary file, which the open handle then renames to the name. A kill during the write leaves at most
+// that hidden file, which the next save of the name clears away: the temporary name is the file's own
+// (beside it, hidden, or in the run's temporary folder), and a random one serves only when that one is
+// taken.
+std::wstring temporaryNameFor(const std::wstring& name, bool inTemporaryFolder, int attempt)
 {
     static std::mt19937_64 generator{std::random_device{}()};
+    if (attempt == 0 && inTemporaryFolder)
+        return name;
     // Names are at most 255 characters; the file's own name may leave too little room.
     if (attempt == 0 && name.size() <= 240)
         return L"." + name + L".tarnwick.tmp";
@@ -295,7 +298,8 @@ Existing inspectTarget(const std::wstring& target, const std::string& path, std:
 //
 // Wine looks through the whole folder for every name that does not exist yet, so each missing name that
 // a save touches costs time in proportion to the folder's size. The names that the folder holds are
-// therefore listed once, so that a new file needs no look at its name before it is written.
+// therefore listed once, so that a new file needs no look at its name before it is written, and in a
+// folder of many names the temporary files go to a small folder of their own.
 class LocalExportFolder final : public ExportFolder
 {
 public:
@@ -305,6 +309,13 @@ public:
         if (handle_)
             listNames();
     }
+    ~LocalExportFolder() override
+    {
+        if (!temporaryFolder_.empty())
+            RemoveDirectoryW(temporaryFolder_.c_str()); // only when empty: another run may be using it
+    }
+    LocalExportFolder(const LocalExportFolder&) = delete;
+    LocalExportFolder& operator=(const LocalExportFolder&) = delete;
 
     std::optional<FileIdentity> IdentityOf(const std::string& name) override
     {
@@ -333,24 +344,59 @@ private:
         FindClose(search);
     }
 
+    // Where the temporary files go once the folder holds many names: a hidden folder of the run inside
+    // it, where Wine's look for a new name costs next to nothing, so that the one look through the full
+    // folder is the final rename's. Empty (beside the files) below that, or when the folder cannot be
+    // made. What a killed run left in it is removed; a file that another run is writing is open and stays.
+    const std::wstring& temporaryFolder()
+    {
+        constexpr std::size_t kManyNames = 256;
+        if (triedTemporaryFolder_ || !names_ || names_->size() < kManyNames)
+            return temporaryFolder_;
+        triedTemporaryFolder_ = true;
+        const std::wstring folder = folder_ + L".tarnwick";
+        if (CreateDirectoryW(folder.c_str(), nullptr) != 0) {
+            SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        } else {
+            const DWORD attributes = GetFileAttributesW(folder.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                return temporaryFolder_;
+            WIN32_FIND_DATAW entry{};
+            const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry,
+                                                   FindExSearchNameMatch, nullptr, 0);
+            if (search != INVALID_HANDLE_VALUE) {
+                do {
+                    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                        DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+                } while (FindNextFileW(search, &entry) != 0);
+                FindClose(search);
+            }
+        }
+        temporaryFolder_ = folder + L"\\";
+        return temporaryFolder_;
+    }
+
     // A new hidden file to write the bytes into, or a failure naming `path`.
     static Handle createTemporaryFile(const std::wstring& folder, const std::wstring& name,
-                                      const std::string& path);
+                                      bool inTemporaryFolder, const std::string& path);
 
     std::string path_;
     std::wstring folder_; // the long form, with its separator
     Handle handle_;
     std::optional<std::set<std::wstring>> names_; // nothing when the folder could not be listed
+    std::wstring temporaryFolder_;
+    bool triedTemporaryFolder_ = false;
 };
 
 Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const std::wstring& name,
-                                              const std::string& path)
+                                              bool inTemporaryFolder, const std::string& path)
 {
     Handle file;
     DWORD error = 0;
     bool reclaimed = false;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto temporary = folder + temporaryNameFor(name, attempt);
+        const auto temporary = folder + temporaryNameFor(name, inTemporaryFolder, attempt);
         file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN, nullptr));
         if (file)
@@ -398,7 +444,10 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
             return {SaveOutcome::Unchanged, existing.identity};
     }
 
-    auto file = createTemporaryFile(folder, target.substr(nameStart), path);
+    const std::wstring noFolder;
+    const std::wstring& temporaryFolder = listed ? this->temporaryFolder() : noFolder;
+    auto file = createTemporaryFile(temporaryFolder.empty() ? folder : temporaryFolder,
+                                    target.substr(nameStart), !temporaryFolder.empty(), path);
     const auto discard = [&](DWORD error) {
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
