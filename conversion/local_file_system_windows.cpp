@@ -397,8 +397,9 @@ Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const 
     bool reclaimed = false;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const auto temporary = folder + temporaryNameFor(name, inTemporaryFolder, attempt);
+        // The run's temporary folder is hidden itself; a file beside the target hides on its own.
         file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_HIDDEN, nullptr));
+                               inTemporaryFolder ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_HIDDEN, nullptr));
         if (file)
             return file;
         error = GetLastError();
@@ -458,11 +459,11 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
     };
 
     DWORD error = writeAll(file.get(), bytes);
-    if (error == 0) {
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (error == 0 && (temporaryFolder.empty() || (existing.attributes & kKept) != 0)) {
         // The new file keeps how the replaced one was marked (hidden, archive, ...), not the temporary
         // file's hiding.
-        constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
         FILE_BASIC_INFO basic{}; // times of zero stay as they are
         basic.FileAttributes =
             (existing.attributes & kKept) != 0 ? existing.attributes & kKept : FILE_ATTRIBUTE_NORMAL;

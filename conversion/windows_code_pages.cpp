@@ -58,6 +58,8 @@ constexpr Override kWindows1255[] = {{0xCA, 0}};
 // writes under this label). Every file that glibc reads thus gives the same characters on both.
 constexpr Override kShiftJis[] = {{0x8160, 0x301C}, {0x8161, 0x2016}, {0x817C, 0x2212},
                                   {0x8191, 0x00A2}, {0x8192, 0x00A3}, {0x81CA, 0x00AC}};
+// Single bytes that Windows' 932 gives private-use characters and glibc's CP932 refuses.
+constexpr Override kCp932[] = {{0xA0, 0}, {0xFD, 0}, {0xFE, 0}, {0xFF, 0}};
 // GB2312 read through GBK's code page: two punctuation marks as GB2312 itself has them.
 constexpr Override kGb2312[] = {{0xA1A4, 0x30FB}, {0xA1AA, 0x2015}};
 // A sign that glibc's EUC-KR has and Windows' 949 lacks.
@@ -95,7 +97,7 @@ const CodePage kCodePages[] = {
     {"KOI8-R", 20866, Layout::SingleByte, false, false, {}, kAliasesKoi8R},
     {"KOI8-U", 21866, Layout::SingleByte, false, false, kKoi8U, {}},
     {"Shift_JIS", 932, Layout::LeadBytes, false, false, kShiftJis, kAliasesShiftJis},
-    {"CP932", 932, Layout::LeadBytes, true, false, {}, kAliasesCp932},
+    {"CP932", 932, Layout::LeadBytes, true, false, kCp932, kAliasesCp932},
     {"EUC-JP", 20932, Layout::EucJp, false, false, {}, kAliasesEucJp},
     {"GB2312", 936, Layout::Euc, false, false, kGb2312, kAliasesGb2312},
     {"GBK", 936, Layout::LeadBytes, false, false, {}, kAliasesGbk},
