@@ -158,6 +158,36 @@ TEST_F(LocalFileSystemTest, ASaveClearsWhatAKilledSaveOfTheNameLeftBehind)
               0U);
 }
 
+// In a folder of many names the temporary files go to a hidden folder of the run, which goes when the
+// run ends; what a killed run left in it goes too.
+TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
+{
+    fs::create_directory(folder.path() / ".tarnwick");
+    writeFile(folder.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
+    std::string expected;
+    {
+        const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+        for (int i = 0; i < 300; ++i) {
+            std::string name = std::to_string(1000 + i);
+            name.insert(0, 1, 'T');
+            name += "_1A.dvdid.xml";
+            std::string bytes = "bytes ";
+            bytes += name;
+            EXPECT_EQ(exportFolder->SaveFile(name, bytes).outcome, SaveOutcome::Created);
+            if (!expected.empty())
+                expected += '\n';
+            expected += name;
+        }
+        EXPECT_EQ(exportFolder->SaveFile("T1000_1A.dvdid.xml", "again").outcome, SaveOutcome::Replaced);
+    }
+    EXPECT_EQ(listFolder(folder.path()), expected);
+    EXPECT_EQ(readLongFile(folder.pathOf("T1299_1A.dvdid.xml")), "bytes T1299_1A.dvdid.xml");
+    EXPECT_EQ(readLongFile(folder.pathOf("T1000_1A.dvdid.xml")), "again");
+    EXPECT_EQ(GetFileAttributesW(longPath(folder.pathOf("T1299_1A.dvdid.xml")).c_str()) &
+                  FILE_ATTRIBUTE_HIDDEN,
+              0U);
+}
+
 TEST_F(LocalFileSystemTest, AReadOnlyOlderFileStaysAsItWas)
 {
     const auto path = folder.pathOf("T_1A.dvdid.xml");
