@@ -1,6 +1,7 @@
 #include "collection_reader.h"
 
 #include "checked_input.h"
+#include "code_pages.h"
 #include "native_file.h"
 #include "text.h"
 #include "windows1252_decoder.h"
@@ -230,7 +231,10 @@ private:
 void registerDecoders()
 {
     static std::once_flag registered;
-    std::call_once(registered, [] { registerWindows1252Decoder(); });
+    std::call_once(registered, [] {
+        registerWindows1252Decoder();
+        registerCodePageDecoders();
+    });
 }
 
 class MemorySource final : public ByteSource

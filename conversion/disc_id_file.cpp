@@ -34,7 +34,60 @@ void appendEscaped(std::string& out, std::string_view text)
     }
 }
 
+bool isAsciiLetterIgnoringCase(char c, char upper)
+{
+    return c == upper || c == static_cast<char>(upper - 'A' + 'a');
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view upper)
+{
+    if (text.size() < upper.size())
+        return false;
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        if (!isAsciiLetterIgnoringCase(text[i], upper[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether Windows opens a device instead of a file for a name whose part before the first dot is
+// `stem`: CON, PRN, AUX, NUL, and COM or LPT with one digit (Windows counts the superscripts 1 to 3 as
+// digits there), in any case; blanks before the dot do not count.
+bool namesWindowsDevice(std::string_view stem)
+{
+    while (!stem.empty() && stem.back() == ' ')
+        stem.remove_suffix(1);
+    if (stem.size() == 3) {
+        for (const std::string_view device : {"CON", "PRN", "AUX", "NUL"}) {
+            if (startsWithIgnoringCase(stem, device))
+                return true;
+        }
+        return false;
+    }
+    if (!startsWithIgnoringCase(stem, "COM") && !startsWithIgnoringCase(stem, "LPT"))
+        return false;
+    const auto number = stem.substr(3);
+    if (number.size() == 1)
+        return number[0] >= '0' && number[0] <= '9';
+    return number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
 } // namespace
+
+std::string withWindowsFileNameRules(std::string_view name)
+{
+    std::string safe;
+    safe.reserve(name.size() + 1);
+    for (const char c : name) {
+        if (c == '|')
+            continue;
+        safe += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+    }
+    // Checked on the cleaned name: a removed "|" can make "CO|N.x" a device name.
+    if (namesWindowsDevice(std::string_view(safe).substr(0, safe.find('.'))))
+        safe.insert(safe.begin(), '_');
+    return safe;
+}
 
 std::string MakeSafeFileName(std::string_view text)
 {
@@ -61,6 +114,8 @@ std::string MakeSafeFileName(std::string_view text)
             safe += c;
         }
     }
+    if constexpr (text::kFolderSeparator == '\\')
+        return withWindowsFileNameRules(safe);
     return safe;
 }
 

@@ -14,8 +14,15 @@ namespace tarnwick {
 using DiscNumber = std::int16_t;
 
 // The file name made safe for the file system: ":" becomes " -", "?", "\", "/", "*", "<" and ">" are
-// removed, and a quotation mark becomes an apostrophe. Nothing else changes.
+// removed, and a quotation mark becomes an apostrophe. Nothing else changes on Linux; on Windows
+// withWindowsFileNameRules follows.
 std::string MakeSafeFileName(std::string_view text);
+
+// What a Windows file name needs besides, so that no title stops a run there: "|" is removed, each
+// control character (U+0001 to U+001F, which Windows refuses in a name) becomes a blank, and a name that
+// Windows would take for a device (CON, PRN, AUX, NUL, COM0 to COM9, LPT0 to LPT9 before the first dot,
+// in any case, such as "CON.txt_1A") gets a leading "_".
+std::string withWindowsFileNameRules(std::string_view name);
 
 // The base name of one disc side's file: "<title>_<disc><side>", cleaned.
 std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);

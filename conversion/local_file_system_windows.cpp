@@ -1,12 +1,16 @@
+#include "folder_path.h"
 #include "local_file_system.h"
 #include "service_error.h"
 #include "text.h"
 #include "windows_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
+#include <utility>
 #include <windows.h>
 
 namespace tarnwick {
@@ -83,90 +87,235 @@ FileIdentity identityOfHandle(HANDLE file)
     return GetFileInformationByHandle(file, &information) != 0 ? identityOf(information) : FileIdentity{};
 }
 
-// Writes everything and closes the file; the first failure's code, or 0.
-DWORD writeAndClose(HANDLE file, std::string_view bytes)
+// A handle that is closed when it goes out of scope.
+class Handle
 {
-    DWORD error = 0;
-    while (!bytes.empty() && error == 0) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30U));
-        DWORD written = 0;
-        if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0)
-            error = GetLastError();
-        else if (written == 0) // would loop for ever
-            error = ERROR_WRITE_FAULT;
-        else
-            bytes.remove_prefix(written);
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~Handle()
+    {
+        if (*this)
+            CloseHandle(handle_);
     }
-    if (CloseHandle(file) == 0 && error == 0)
-        error = GetLastError();
-    return error;
-}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    Handle& operator=(Handle&&) = delete;
 
-HANDLE createExclusively(const std::wstring& path, DWORD attributes)
-{
-    return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-}
+    HANDLE get() const { return handle_; }
+    explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    void reset(HANDLE handle)
+    {
+        if (*this)
+            CloseHandle(handle_);
+        handle_ = handle;
+    }
+    // Closes now, so that a failure of the close itself is seen; the error code, or 0.
+    DWORD close()
+    {
+        const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+        return CloseHandle(handle) != 0 ? 0 : GetLastError();
+    }
+
+private:
+    HANDLE handle_;
+};
 
 bool existsAlready(DWORD error)
 {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
 
-// A hidden file with a short name beside the target, so that a target name near the limit still
-// gets one and nobody sees it while it is written.
-std::wstring temporaryPathBeside(const std::wstring& target)
+// The path that Windows makes of a folder text, name by name: each name is read as Windows reads the
+// last name of a path (blanks and dots at its end dropped, "." and ".." resolved), so that the folder
+// that is tested, the one that is created and the one that the files go to are one and the same
+// whichever prefix of the text is used. Trailing separators are read as if absent: "Trail \" is the
+// folder "Trail" that "Trail " creates, not a second one with a blank. A text that ended with a
+// separator keeps one. Paths that switch off this reading ("\\?\...") stay as they are.
+std::string settledFolder(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos || path.starts_with("\\\\?\\") ||
+        path.starts_with("\\\\.\\"))
+        return path;
+    const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+    const auto root = rootLength(path, PathStyle::Windows);
+    const auto fullPathOf = [](const std::wstring& text) -> std::optional<std::wstring> {
+        DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+        if (size == 0)
+            return std::nullopt;
+        std::wstring full(size, L'\0');
+        size = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
+        if (size == 0 || size >= full.size())
+            return std::nullopt;
+        full.resize(size);
+        return full;
+    };
+
+    std::wstring settled = windows::toWide(path.substr(0, root));
+    std::size_t start = root;
+    while (start < path.size()) {
+        auto end = start;
+        while (end < path.size() && !isSeparator(path[end]))
+            ++end;
+        if (end > start) {
+            if (!settled.empty() && settled.back() != L'\\' && settled.back() != L'/' &&
+                !(settled.size() == 2 && settled[1] == L':'))
+                settled += L'\\';
+            const auto full = fullPathOf(settled + windows::toWide(path.substr(start, end - start)));
+            if (!full)
+                return path;
+            settled = *full;
+        }
+        start = end + 1;
+    }
+    if (settled.empty())
+        return path;
+    if (const auto full = fullPathOf(settled))
+        settled = *full;
+    else
+        return path;
+    const bool keepsSeparator = isSeparator(path.back());
+    if (keepsSeparator && settled.back() != L'\\')
+        settled += L'\\';
+    if (!keepsSeparator && settled.size() > 3 && settled.back() == L'\\')
+        settled.pop_back();
+    return windows::fromWide(settled);
+}
+
+// A file's bytes are complete under their name or not there at all: they are written into a hidden
+// temporary file, which the open handle then renames to the name. A kill during the write leaves at most
+// that hidden file, which the next save of the name clears away: the temporary name is the file's own
+// (beside it, hidden, or in the run's temporary folder), and a random one serves only when that one is
+// taken.
+std::wstring temporaryNameFor(const std::wstring& name, bool inTemporaryFolder, int attempt)
 {
     static std::mt19937_64 generator{std::random_device{}()};
-    const auto folderEnd = target.find_last_of(L'\\');
-    const std::wstring folder = folderEnd == std::wstring::npos ? L"" : target.substr(0, folderEnd + 1);
-    return folder + L".tarnwick-" + std::to_wstring(generator()) + L".tmp";
+    if (attempt == 0 && inTemporaryFolder)
+        return name;
+    // Names are at most 255 characters; the file's own name may leave too little room.
+    if (attempt == 0 && name.size() <= 240)
+        return L"." + name + L".tarnwick.tmp";
+    return L".tarnwick-" + std::to_wstring(generator()) + L".tmp";
 }
 
-// The new content goes to a temporary file that replaces the target only once it is complete, so a
-// failure half way leaves neither a partial file nor a damaged older one. Moving replaces a link at
-// the target itself and never writes to what it points to.
-FileIdentity replaceThroughTemporaryFile(const std::wstring& target, const std::string& path,
-                                         std::string_view bytes)
+// Names as Windows compares them, letter case aside. Should the system's own comparison differ for some
+// letter, the rename that expects a free name finds the file and the save reads it then.
+std::wstring nameKey(std::wstring name)
 {
-    std::wstring temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    DWORD error = 0;
-    for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = temporaryPathBeside(target);
-        file = createExclusively(temporary, FILE_ATTRIBUTE_HIDDEN);
-        error = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-        if (error != 0 && !existsAlready(error))
-            break;
-    }
-    if (file == INVALID_HANDLE_VALUE)
-        fail("Could not write", path, error);
-
-    const auto identity = identityOfHandle(file);
-    error = writeAndClose(file, bytes);
-    if (error == 0) {
-        // The replaced file keeps how it was marked (hidden, archive, ...), not the temporary file's
-        // hiding. A read-only file stays protected: the move refuses to replace it.
-        constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-        const DWORD old = GetFileAttributesW(target.c_str());
-        const DWORD kept = old == INVALID_FILE_ATTRIBUTES ? 0 : old & kKept;
-        if (SetFileAttributesW(temporary.c_str(), kept == 0 ? FILE_ATTRIBUTE_NORMAL : kept) == 0 ||
-            MoveFileExW(temporary.c_str(), target.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-            error = GetLastError();
-    }
-    if (error != 0) {
-        DeleteFileW(temporary.c_str());
-        fail("Could not write", path, error);
-    }
-    return identity;
+    if (!name.empty())
+        CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return name;
 }
 
-// A folder known by its path: each file's path is the folder's text followed by the name.
+// Renames the open file to `target` (an absolute path), replacing what is there only when asked.
+DWORD renameOpenFile(HANDLE file, const std::wstring& target, bool replace)
+{
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
+    auto* information = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    information->ReplaceIfExists = replace ? TRUE : FALSE;
+    information->RootDirectory = nullptr;
+    information->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(information->FileName, target.data(), nameBytes);
+    return SetFileInformationByHandle(file, FileRenameInfo, information, static_cast<DWORD>(buffer.size())) !=
+                   0
+               ? 0
+               : GetLastError();
+}
+
+DWORD writeAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 30U));
+        DWORD written = 0;
+        if (WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0)
+            return GetLastError();
+        if (written == 0) // would loop for ever
+            return ERROR_WRITE_FAULT;
+        bytes.remove_prefix(written);
+    }
+    return 0;
+}
+
+// What a save finds at the name before it writes anything.
+struct Existing
+{
+    bool present = false;
+    bool unchanged = false; // a regular file that holds exactly the new bytes
+    DWORD attributes = 0;
+    FileIdentity identity;
+};
+
+// Reads the file at the target, if there is one, and compares it with the new bytes: a rerun then
+// leaves every file alone. Only a regular file on a disk is read.
+Existing inspectTarget(const std::wstring& target, const std::string& path, std::string_view bytes)
+{
+    Existing existing;
+    const Handle file(
+        CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return existing;
+        // Something is there that cannot be read (a file locked or closed to us): the replacement
+        // decides.
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+            existing.present = true;
+            return existing;
+        }
+        fail("Could not write", path, error);
+    }
+    existing.present = true;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(file.get(), &information) == 0)
+        return existing;
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        fail("Could not write", path, ERROR_ALREADY_EXISTS);
+    existing.attributes = information.dwFileAttributes;
+    existing.identity = identityOf(information);
+    const auto size =
+        (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) | information.nFileSizeLow;
+    if (size != bytes.size())
+        return existing;
+    std::string content(bytes.size(), '\0');
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1U << 30U));
+        DWORD read = 0;
+        if (ReadFile(file.get(), content.data() + done, chunk, &read, nullptr) == 0 || read == 0)
+            return existing;
+        done += read;
+    }
+    existing.unchanged = content == bytes;
+    return existing;
+}
+
+// The export folder of one run, at its settled path. It is held open without leave to delete it, so that
+// it can be neither renamed nor removed until the run ends: every file lands in the folder that the run
+// settled.
+//
+// Wine looks through the whole folder for every name that does not exist yet, so each missing name that
+// a save touches costs time in proportion to the folder's size. The names that the folder holds are
+// therefore listed once, so that a new file needs no look at its name before it is written, and in a
+// folder of many names the temporary files go to a small folder of their own.
 class LocalExportFolder final : public ExportFolder
 {
 public:
-    explicit LocalExportFolder(std::string path) : path_(std::move(path)) {}
+    LocalExportFolder(std::string path, std::wstring folder, HANDLE handle)
+        : path_(std::move(path)), folder_(std::move(folder)), handle_(handle)
+    {
+        if (handle_)
+            listNames();
+    }
+    ~LocalExportFolder() override
+    {
+        if (!temporaryFolder_.empty())
+            RemoveDirectoryW(temporaryFolder_.c_str()); // only when empty: another run may be using it
+    }
+    LocalExportFolder(const LocalExportFolder&) = delete;
+    LocalExportFolder& operator=(const LocalExportFolder&) = delete;
 
     std::optional<FileIdentity> IdentityOf(const std::string& name) override
     {
@@ -179,8 +328,92 @@ public:
     SavedFile SaveFile(const std::string& name, std::string_view bytes) override;
 
 private:
+    void listNames()
+    {
+        WIN32_FIND_DATAW entry{};
+        const HANDLE search = FindFirstFileExW((folder_ + L"*").c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        names_.emplace();
+        do {
+            names_->insert(nameKey(entry.cFileName));
+        } while (FindNextFileW(search, &entry) != 0);
+        if (GetLastError() != ERROR_NO_MORE_FILES)
+            names_.reset(); // an incomplete listing would hide older files
+        FindClose(search);
+    }
+
+    // Where the temporary files go once the folder holds many names: a hidden folder of the run inside
+    // it, where Wine's look for a new name costs next to nothing, so that the one look through the full
+    // folder is the final rename's. Empty (beside the files) below that, or when the folder cannot be
+    // made. What a killed run left in it is removed; a file that another run is writing is open and stays.
+    const std::wstring& temporaryFolder()
+    {
+        constexpr std::size_t kManyNames = 256;
+        if (triedTemporaryFolder_ || !names_ || names_->size() < kManyNames)
+            return temporaryFolder_;
+        triedTemporaryFolder_ = true;
+        const std::wstring folder = folder_ + L".tarnwick";
+        if (CreateDirectoryW(folder.c_str(), nullptr) != 0) {
+            SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
+        } else {
+            const DWORD attributes = GetFileAttributesW(folder.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+                return temporaryFolder_;
+            WIN32_FIND_DATAW entry{};
+            const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry,
+                                                   FindExSearchNameMatch, nullptr, 0);
+            if (search != INVALID_HANDLE_VALUE) {
+                do {
+                    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                        DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
+                } while (FindNextFileW(search, &entry) != 0);
+                FindClose(search);
+            }
+        }
+        temporaryFolder_ = folder + L"\\";
+        return temporaryFolder_;
+    }
+
+    // A new hidden file to write the bytes into, or a failure naming `path`.
+    static Handle createTemporaryFile(const std::wstring& folder, const std::wstring& name,
+                                      bool inTemporaryFolder, const std::string& path);
+
     std::string path_;
+    std::wstring folder_; // the long form, with its separator
+    Handle handle_;
+    std::optional<std::set<std::wstring>> names_; // nothing when the folder could not be listed
+    std::wstring temporaryFolder_;
+    bool triedTemporaryFolder_ = false;
 };
+
+Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const std::wstring& name,
+                                              bool inTemporaryFolder, const std::string& path)
+{
+    Handle file;
+    DWORD error = 0;
+    bool reclaimed = false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const auto temporary = folder + temporaryNameFor(name, inTemporaryFolder, attempt);
+        // The run's temporary folder is hidden itself; a file beside the target hides on its own.
+        file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               inTemporaryFolder ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_HIDDEN, nullptr));
+        if (file)
+            return file;
+        error = GetLastError();
+        if (!existsAlready(error))
+            fail("Could not write", path, error);
+        // What a killed save of this name left behind. Removing a name never touches the file's other
+        // names, should it have any.
+        if (attempt == 0 && !reclaimed && DeleteFileW(temporary.c_str()) != 0) {
+            reclaimed = true;
+            --attempt;
+        }
+    }
+    fail("Could not write", path, error);
+}
 
 SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view bytes)
 {
@@ -189,32 +422,85 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
     if (path.find('\0') != std::string::npos)
         fail("Could not write", path, ERROR_INVALID_NAME);
 
-    // Nearly every save makes a new file, written in place and removed again when the write fails.
-    // CREATE_NEW refuses anything that exists at the target (an older file, a folder, a link); only
-    // then are the temporary file and its move needed, which would otherwise double the cost.
     const auto target = longPath(path);
-    const HANDLE file = createExclusively(target, FILE_ATTRIBUTE_NORMAL);
-    if (file != INVALID_HANDLE_VALUE) {
-        const auto identity = identityOfHandle(file);
-        if (const DWORD error = writeAndClose(file, bytes); error != 0) {
-            DeleteFileW(target.c_str());
-            fail("Could not write", path, error);
-        }
-        return {SaveOutcome::Created, identity};
+    const auto nameStart = target.find_last_of(L'\\') + 1;
+    const std::wstring folder = target.substr(0, nameStart);
+    const std::wstring key = nameKey(target.substr(nameStart));
+    const bool listed = names_ && folder == folder_;
+
+    // The older file is read and compared before anything is written: a rerun changes nothing, even on
+    // a full disk.
+    const auto inspect = [&] {
+        auto existing = inspectTarget(target, path, bytes);
+        // A read-only file stays protected. Windows' rename refuses to replace it; Wine's would not,
+        // so it is refused before anything is written.
+        if (!existing.unchanged && (existing.attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            fail("Could not write", path, ERROR_ACCESS_DENIED);
+        return existing;
+    };
+    Existing existing;
+    if (!listed || names_->contains(key)) {
+        existing = inspect();
+        if (existing.unchanged)
+            return {SaveOutcome::Unchanged, existing.identity};
     }
-    const DWORD error = GetLastError();
-    if (!existsAlready(error))
-        fail("Could not write", path, error);
-    if (entryKind(path) == EntryKind::Folder)
-        fail("Could not write", path, ERROR_ALREADY_EXISTS);
-    return {SaveOutcome::Replaced, replaceThroughTemporaryFile(target, path, bytes)};
+
+    const std::wstring noFolder;
+    const std::wstring& temporaryFolder = listed ? this->temporaryFolder() : noFolder;
+    auto file = createTemporaryFile(temporaryFolder.empty() ? folder : temporaryFolder,
+                                    target.substr(nameStart), !temporaryFolder.empty(), path);
+    const auto discard = [&](DWORD error) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
+        file.close();
+        if (error != 0)
+            fail("Could not write", path, error);
+    };
+
+    DWORD error = writeAll(file.get(), bytes);
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (error == 0 && (temporaryFolder.empty() || (existing.attributes & kKept) != 0)) {
+        // The new file keeps how the replaced one was marked (hidden, archive, ...), not the temporary
+        // file's hiding.
+        FILE_BASIC_INFO basic{}; // times of zero stay as they are
+        basic.FileAttributes =
+            (existing.attributes & kKept) != 0 ? existing.attributes & kKept : FILE_ATTRIBUTE_NORMAL;
+        if (SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic) == 0)
+            error = GetLastError();
+    }
+    if (error != 0)
+        discard(error);
+
+    // A new file's name must still be free; an older file is replaced in one step.
+    auto outcome = existing.present ? SaveOutcome::Replaced : SaveOutcome::Created;
+    error = renameOpenFile(file.get(), target, existing.present);
+    if (existsAlready(error) && !existing.present) {
+        // Made since the listing, by another program or under another letter case.
+        existing = inspect();
+        if (existing.unchanged) {
+            discard(0);
+            return {SaveOutcome::Unchanged, existing.identity};
+        }
+        outcome = SaveOutcome::Replaced;
+        error = renameOpenFile(file.get(), target, true);
+    }
+    if (error != 0)
+        discard(error);
+    const auto identity = identityOfHandle(file.get());
+    if (const DWORD closeError = file.close(); closeError != 0)
+        fail("Could not write", path, closeError);
+    if (listed)
+        names_->insert(key);
+    return {outcome, identity};
 }
 
 } // namespace
 
 bool LocalFileSystem::FolderExists(const std::string& path)
 {
-    return entryKind(path) == EntryKind::Folder;
+    return entryKind(settledFolder(path)) == EntryKind::Folder;
 }
 
 bool LocalFileSystem::FileExists(const std::string& path)
@@ -226,17 +512,32 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 {
     if (path.find('\0') != std::string::npos)
         fail("Could not create folder", path, ERROR_INVALID_NAME);
-    if (CreateDirectoryW(longPath(path).c_str(), nullptr) != 0)
+    const auto settled = settledFolder(path);
+    if (CreateDirectoryW(longPath(settled).c_str(), nullptr) != 0)
         return;
     const DWORD error = GetLastError();
-    if (existsAlready(error) && entryKind(path) == EntryKind::Folder)
+    if (existsAlready(error) && entryKind(settled) == EntryKind::Folder)
         return;
     fail("Could not create folder", path, error);
 }
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    return std::make_unique<LocalExportFolder>(path);
+    // The files' names follow the text as it stands; the folder is what precedes its last separator.
+    const auto cut = path.find_last_of("\\/");
+    const auto folderText = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    auto settled = folderText.empty() ? folderText : settledFolder(folderText);
+    if (!settled.empty() && !endsWithSeparator(settled))
+        settled += '\\';
+    const auto rest = path.substr(folderText.size());
+    // Without FILE_SHARE_DELETE nobody can rename or remove the folder while the handle is open. A
+    // folder that cannot be opened is no failure here: the first save names the reason.
+    const auto folder = longPath(settled.empty() ? std::string(".\\") : settled);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (path.find('\0') == std::string::npos)
+        handle = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    return std::make_unique<LocalExportFolder>(settled + rest, folder, handle);
 }
 
 } // namespace tarnwick

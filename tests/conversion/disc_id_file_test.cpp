@@ -2,6 +2,7 @@
 #include "local_file_system.h"
 #include "recording_file_system.h"
 #include "temp_folder.h"
+#include "text.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -47,8 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"UpDown", 1, "A", "UpDown_1A.dvdid.xml"}, FileNameCase{"A*B", 3, "A", "AB_3A.dvdid.xml"},
         FileNameCase{"Sea 10", 10, "A", "Sea 10_10A.dvdid.xml"}, FileNameCase{"", 1, "A", "_1A.dvdid.xml"},
         FileNameCase{"Back\\Slash <Cut> \"Final\"", 1, "A", "BackSlash Cut 'Final'_1A.dvdid.xml"},
-        FileNameCase{"Tom & Jerry | Tab\there", 2, "A", "Tom & Jerry | Tab\there_2A.dvdid.xml"},
-        FileNameCase{" .. ", 1, "B", " .. _1B.dvdid.xml"},
+        FileNameCase{"Tom & Jerry | Tab\there", 2, "A",
+                     text::kFolderSeparator == '\\' ? "Tom & Jerry  Tab here_2A.dvdid.xml"
+                                                    : "Tom & Jerry | Tab\there_2A.dvdid.xml"},
+        FileNameCase{"CON.txt", 1, "A",
+                     text::kFolderSeparator == '\\' ? "_CON.txt_1A.dvdid.xml" : "CON.txt_1A.dvdid.xml"},
+        FileNameCase{"CON", 1, "A", "CON_1A.dvdid.xml"}, FileNameCase{" .. ", 1, "B", " .. _1B.dvdid.xml"},
         FileNameCase{"Amélie – €", 32767, "A", "Amélie – €_32767A.dvdid.xml"},
         FileNameCase{"Neg", -5, "A", "Neg_-5A.dvdid.xml"}));
 
@@ -58,6 +63,45 @@ TEST(MakeSafeFileName, ReplacesEachCharacterInOrder)
     EXPECT_EQ(MakeSafeFileName("a::b"), "a - -b");
     EXPECT_EQ(MakeSafeFileName(""), "");
     EXPECT_EQ(MakeSafeFileName("  keep  blanks.  "), "  keep  blanks.  ");
+}
+
+// Windows refuses "|" and control characters in a file name and opens a device for "NUL.x": without
+// these rules such a title would end the run there.
+TEST(WindowsFileNameRules, LeaveNoNameThatWindowsRefusesOrTakesForADevice)
+{
+    struct Case
+    {
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Love | Hate_1A", "Love  Hate_1A"},
+        {"||_1A", "_1A"},
+        {"Line\nbreak\r\tand\x01\x1F_1A", "Line break  and  _1A"},
+        {"\x7F and \xC2\x9B stay_1A", "\x7F and \xC2\x9B stay_1A"},
+        // Devices, in any case, before the first dot; blanks before the dot do not count.
+        {"CON.txt_1A", "_CON.txt_1A"},
+        {"nul.x_1B", "_nul.x_1B"},
+        {"Aux.a.b_1A", "_Aux.a.b_1A"},
+        {"PRN ._1A", "_PRN ._1A"},
+        {"COM1.x_1A", "_COM1.x_1A"},
+        {"lpt9.x_1A", "_lpt9.x_1A"},
+        {"COM0.x_1A", "_COM0.x_1A"},
+        {"LPT\xC2\xB2.x_1A", "_LPT\xC2\xB2.x_1A"},
+        {"CO|N.x_1A", "_CON.x_1A"},
+        {"CON\t.x_1A", "_CON .x_1A"},
+        // Not devices: more before the dot, or no dot at all after the title.
+        {"CON_1A", "CON_1A"},
+        {"CONSOLE.x_1A", "CONSOLE.x_1A"},
+        {"COM10.x_1A", "COM10.x_1A"},
+        {"COMA.x_1A", "COMA.x_1A"},
+        {"LPT\xC2\xB4.x_1A", "LPT\xC2\xB4.x_1A"},
+        {"A CON.x_1A", "A CON.x_1A"},
+        {".CON_1A", ".CON_1A"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withWindowsFileNameRules(c.name), c.expected) << c.name;
 }
 
 TEST(DiscIdFormat, PutsABarBetweenTheHalves)

@@ -3,6 +3,7 @@
 // (Wine's are no NTFS links) and a disk that fills up half way (no file size limit to make one with).
 
 #include "file_system_checks.h"
+#include "folder_path.h"
 #include "local_file_system.h"
 #include "service_error.h"
 #include "temp_folder.h"
@@ -90,6 +91,150 @@ TEST_F(LocalFileSystemTest, SaveWritesNewFilesAndReplacesOlderOnesWholeKeepingTh
     EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml\nZo\xC3\xAB_1A.dvdid.xml");
+}
+
+FILETIME lastWriteOf(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(longPath(path).c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+TEST_F(LocalFileSystemTest, ARerunLeavesAFileThatHoldsTheseBytesAlone)
+{
+    const auto path = folder.pathOf("T_1A.dvdid.xml");
+    const auto created = saveFile(fileSystem, path, "content");
+    EXPECT_EQ(created.outcome, SaveOutcome::Created);
+    // An older write time shows whether the file was written again.
+    const HANDLE file = CreateFileW(longPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME past{0x10000000, 0x01D00000};
+    ASSERT_NE(SetFileTime(file, nullptr, nullptr, &past), 0);
+    CloseHandle(file);
+
+    const auto again = saveFile(fileSystem, path, "content");
+    EXPECT_EQ(again.outcome, SaveOutcome::Unchanged);
+    EXPECT_EQ(again.identity, created.identity);
+    const FILETIME after = lastWriteOf(path);
+    EXPECT_EQ(CompareFileTime(&past, &after), 0);
+
+    // The same length with other bytes, and another length: both are written.
+    const auto replaced = saveFile(fileSystem, path, "CONTENT");
+    EXPECT_EQ(replaced.outcome, SaveOutcome::Replaced);
+    EXPECT_NE(replaced.identity, created.identity);
+    EXPECT_EQ(readLongFile(path), "CONTENT");
+    EXPECT_EQ(saveFile(fileSystem, path, "CONTENT and more").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(readLongFile(path), "CONTENT and more");
+    EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
+}
+
+// The folder's names are listed when it is opened; a file made after that is still read and compared
+// before anything replaces it, whatever its letter case.
+TEST_F(LocalFileSystemTest, AFileMadeAfterTheFolderWasOpenedIsReadFirstToo)
+{
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    writeFile(folder.path() / "T_1A.dvdid.xml", "same");
+    EXPECT_EQ(exportFolder->SaveFile("T_1A.dvdid.xml", "same").outcome, SaveOutcome::Unchanged);
+    writeFile(folder.path() / "U_1A.dvdid.xml", "old");
+    EXPECT_EQ(exportFolder->SaveFile("u_1a.DVDID.xml", "new").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(readLongFile(folder.pathOf("U_1A.dvdid.xml")), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+    // A name saved before in this run is known to be there.
+    EXPECT_EQ(exportFolder->SaveFile("V_1A.dvdid.xml", "v").outcome, SaveOutcome::Created);
+    EXPECT_EQ(exportFolder->SaveFile("V_1A.dvdid.xml", "v").outcome, SaveOutcome::Unchanged);
+}
+
+TEST_F(LocalFileSystemTest, ASaveClearsWhatAKilledSaveOfTheNameLeftBehind)
+{
+    // A kill during the write leaves the hidden temporary file of that name, never a partial file.
+    writeFile(folder.path() / ".T_1A.dvdid.xml.tarnwick.tmp", "half");
+    const auto saved = saveFile(fileSystem, folder.pathOf("T_1A.dvdid.xml"), "whole");
+    EXPECT_EQ(saved.outcome, SaveOutcome::Created);
+    EXPECT_EQ(readLongFile(folder.pathOf("T_1A.dvdid.xml")), "whole");
+    EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
+    // The new file is not hidden like the temporary file it was written as.
+    EXPECT_EQ(GetFileAttributesW(longPath(folder.pathOf("T_1A.dvdid.xml")).c_str()) & FILE_ATTRIBUTE_HIDDEN,
+              0U);
+}
+
+// In a folder of many names the temporary files go to a hidden folder of the run, which goes when the
+// run ends; what a killed run left in it goes too.
+TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
+{
+    fs::create_directory(folder.path() / ".tarnwick");
+    writeFile(folder.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
+    std::string expected;
+    {
+        const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+        for (int i = 0; i < 300; ++i) {
+            std::string name = std::to_string(1000 + i);
+            name.insert(0, 1, 'T');
+            name += "_1A.dvdid.xml";
+            std::string bytes = "bytes ";
+            bytes += name;
+            EXPECT_EQ(exportFolder->SaveFile(name, bytes).outcome, SaveOutcome::Created);
+            if (!expected.empty())
+                expected += '\n';
+            expected += name;
+        }
+        EXPECT_EQ(exportFolder->SaveFile("T1000_1A.dvdid.xml", "again").outcome, SaveOutcome::Replaced);
+    }
+    EXPECT_EQ(listFolder(folder.path()), expected);
+    EXPECT_EQ(readLongFile(folder.pathOf("T1299_1A.dvdid.xml")), "bytes T1299_1A.dvdid.xml");
+    EXPECT_EQ(readLongFile(folder.pathOf("T1000_1A.dvdid.xml")), "again");
+    EXPECT_EQ(GetFileAttributesW(longPath(folder.pathOf("T1299_1A.dvdid.xml")).c_str()) &
+                  FILE_ATTRIBUTE_HIDDEN,
+              0U);
+}
+
+TEST_F(LocalFileSystemTest, AReadOnlyOlderFileStaysAsItWas)
+{
+    const auto path = folder.pathOf("T_1A.dvdid.xml");
+    writeFile(text::toPath(path), "protected");
+    ASSERT_NE(SetFileAttributesW(longPath(path).c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    EXPECT_EQ(failureOf([&] { saveFile(fileSystem, path, "new"); }),
+              "Could not write " + text::quoted(path) + ": " + systemReason(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(readLongFile(path), "protected");
+    EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
+    SetFileAttributesW(longPath(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(LocalFileSystemTest, AnOpenExportFolderCanBeNeitherRenamedNorRemoved)
+{
+    const auto path = folder.pathOf("out");
+    const auto moved = folder.pathOf("moved");
+    fileSystem.CreateFolder(path);
+    {
+        const auto exportFolder = fileSystem.OpenExportFolder(path + "\\");
+        EXPECT_EQ(MoveFileExW(longPath(path).c_str(), longPath(moved).c_str(), 0), 0);
+        EXPECT_EQ(RemoveDirectoryW(longPath(path).c_str()), 0);
+        exportFolder->SaveFile("T_1A.dvdid.xml", "bytes");
+        EXPECT_EQ(readLongFile(path + "\\T_1A.dvdid.xml"), "bytes");
+    }
+    EXPECT_NE(MoveFileExW(longPath(path).c_str(), longPath(moved).c_str(), 0), 0);
+}
+
+// Windows drops blanks and dots at the end of a path's last name: "Trail " creates "Trail". The test,
+// the creation and the files of a run all take the folder that Windows makes of the text, also when a
+// separator follows ("Trail \", as a run leaves the text) and for a name in the middle.
+TEST_F(LocalFileSystemTest, TheFolderTestedCreatedAndWrittenIsTheOneWindowsMakesOfTheText)
+{
+    const auto trail = folder.pathOf("Trail ");
+    EXPECT_FALSE(fileSystem.FolderExists(trail));
+    fileSystem.CreateFolder(trail);
+    EXPECT_EQ(listFolder(folder.path()), "Trail");
+    for (const auto& text : {trail, trail + "\\", folder.pathOf("Trail. ."), folder.pathOf("Trail")})
+        EXPECT_TRUE(fileSystem.FolderExists(text)) << text;
+    fileSystem.OpenExportFolder(trail + "\\")->SaveFile("T_1A.dvdid.xml", "bytes");
+    EXPECT_EQ(readLongFile(folder.pathOf("Trail\\T_1A.dvdid.xml")), "bytes");
+
+    CreateFolderPath(fileSystem, folder.pathOf("a \\b."));
+    EXPECT_TRUE(fileSystem.FolderExists(folder.pathOf("a\\b")));
+    saveFile(fileSystem, folder.pathOf("a \\b.\\T_1A.dvdid.xml"), "nested");
+    EXPECT_EQ(readLongFile(folder.pathOf("a\\b\\T_1A.dvdid.xml")), "nested");
+    EXPECT_EQ(listFolder(folder.path()), "Trail\na");
+    EXPECT_EQ(listFolder(folder.path() / "a"), "b");
 }
 
 TEST_F(LocalFileSystemTest, PathsPastTwoHundredSixtyCharactersWork)

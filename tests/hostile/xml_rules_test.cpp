@@ -56,15 +56,10 @@ std::string manyTitles(int count)
     return body;
 }
 
-// The Windows build's libxml2 has no iconv: an encoding beyond its own and the reader's (UTF-8, UTF-16,
-// ISO-8859-1, windows-1252) is refused there as unsupported, before the first title.
+// Both builds read the code page and refuse the undefined bytes with the same reason.
 std::string encodingRefusal(const std::string& encoding)
 {
-#ifdef _WIN32
-    return "Unsupported encoding " + encoding;
-#else
     return "bytes that are not valid " + encoding;
-#endif
 }
 
 // "]]>" in character data, placed so that the 256 KiB mark of the file falls between its characters.
@@ -341,36 +336,15 @@ TEST_P(XmlRulesConvert, TheTextsAsTheRulesGiveThem)
     EXPECT_NE(content.find(GetParam().nameAndId), std::string::npos) << content;
 }
 
-// Windows refuses a line feed in a file name, so there the save of such a title fails and names the
-// file: its name still shows the line feed that each carriage return became.
-#ifdef _WIN32
-class XmlRulesLineEndsInTitles : public ConversionFixture
-{};
-
-TEST_F(XmlRulesLineEndsInTitles, BecomeLineFeedsThatWindowsRefusesInAFileName)
-{
-    for (const char* title : {"A\r\nB", "A\rB"}) {
-        startAfresh();
-        writeCollectionFile(cdataTitle(title));
-        EXPECT_EQ(run(), RunEnd::Failed);
-        ASSERT_EQ(window.messages.size(), 1U);
-        EXPECT_TRUE(window.messages[0].starts_with("Could not write " +
-                                                   text::quoted(exportPath("A\nB_1A.dvdid.xml"))))
-            << window.messages[0];
-        EXPECT_EQ(exported(), "");
-    }
-}
-#endif
-
 std::vector<ConvertedCase> convertedCases()
 {
     std::vector<ConvertedCase> cases;
-#ifndef _WIN32
-    cases.push_back({"CarriageReturnLineFeedInCdataIsALineFeed", cdataTitle("A\r\nB"), "A\nB_1A.dvdid.xml",
-                     "A\nB_1A.dvdid.xml", "<Name>A\nB</Name>\r\n  <ID>01234567|89ABCDEF</ID>"});
-    cases.push_back({"LoneCarriageReturnInCdataIsALineFeed", cdataTitle("A\rB"), "A\nB_1A.dvdid.xml",
-                     "A\nB_1A.dvdid.xml", "<Name>A\nB</Name>"});
-#endif
+    // Windows takes no line feed in a file name: there it becomes a blank in the name, not in the file.
+    const char* lineFeedName = text::kFolderSeparator == '\\' ? "A B_1A.dvdid.xml" : "A\nB_1A.dvdid.xml";
+    cases.push_back({"CarriageReturnLineFeedInCdataIsALineFeed", cdataTitle("A\r\nB"), lineFeedName,
+                     lineFeedName, "<Name>A\nB</Name>\r\n  <ID>01234567|89ABCDEF</ID>"});
+    cases.push_back({"LoneCarriageReturnInCdataIsALineFeed", cdataTitle("A\rB"), lineFeedName, lineFeedName,
+                     "<Name>A\nB</Name>"});
     const ConvertedCase everywhere[] = {
         ConvertedCase{"IdentifierOfSixteenCharactersWithALineBreak", cdataIdentifier("0123456\r\n89ABCDEF"),
                       "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<ID>0123456\n|89ABCDEF</ID>"},

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace tarnwick {
+
+// Makes the XML parser read the ANSI and East Asian code pages that collections are written in
+// (windows-874, windows-1250 to 1258, KOI8-R, KOI8-U, Shift_JIS, EUC-JP, GB2312, GBK, Big5, EUC-KR and
+// their usual aliases) on a platform whose parser has no converter of its own for them. Where the parser
+// has one (iconv on Linux) this does nothing. Safe to call more than once.
+void registerCodePageDecoders();
+
+} // namespace tarnwick

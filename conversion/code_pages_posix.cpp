@@ -1,0 +1,9 @@
+#include "code_pages.h"
+
+namespace tarnwick {
+
+// The parser reads every code page through iconv here.
+void registerCodePageDecoders()
+{}
+
+} // namespace tarnwick
