@@ -108,26 +108,24 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
     : FormBehaviour(std::move(store), fileSystem)
 {
     const auto instance = GetModuleHandleW(nullptr);
-    // The shell's path completion is a COM object of this thread.
-    const auto com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    comInitialized_ = SUCCEEDED(com);
     INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&commonControls);
     registerWindowClass(instance, windowProcedure);
 
-    window_ =
-        CreateWindowExW(0, kWindowClass, L"Tarnwick", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                        frontend::kClientWidth, frontend::kClientHeight, nullptr, nullptr, instance, this);
-    if (window_ == nullptr)
+    // The window procedure takes the handle into window_ as the window is made.
+    CreateWindowExW(0, kWindowClass, L"Tarnwick", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                    frontend::kClientWidth, frontend::kClientHeight, nullptr, nullptr, instance, this);
+    if (!window_)
         failWithSystemReason("Could not create the window");
 
     for (const auto& layout : frontend::kControls) {
         const auto kind = nativeKindOf(layout.kind);
         const auto text = windows::toWide(
             layout.control == Control::labelCopyright ? frontend::creditText() : std::string(layout.text));
-        auto* control = CreateWindowExW(
-            kind.extendedStyle, kind.className, text.c_str(), WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0,
-            window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.control))), instance, nullptr);
+        auto* control = CreateWindowExW(kind.extendedStyle, kind.className, text.c_str(),
+                                        WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_.get(),
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.control))),
+                                        instance, nullptr);
         if (control == nullptr)
             failWithSystemReason("Could not create the control " + std::string(layout.name));
         controls_[static_cast<std::size_t>(layout.control)] = control;
@@ -143,24 +141,16 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
     // drop.
     DragAcceptFiles(control(Control::textProfilerXML), TRUE);
     DragAcceptFiles(control(Control::textExportFolder), TRUE);
-    layOut(dpiOfWindow(window_));
+    layOut(dpiOfWindow(window_.get()));
     Form_Load();
 }
 
-frmMain::~frmMain()
-{
-    if (window_ != nullptr)
-        DestroyWindow(window_);
-    if (font_ != nullptr)
-        DeleteObject(font_);
-    if (comInitialized_)
-        CoUninitialize();
-}
+frmMain::~frmMain() = default;
 
 void frmMain::show(int showCommand)
 {
-    ShowWindow(window_, showCommand);
-    UpdateWindow(window_);
+    ShowWindow(window_.get(), showCommand);
+    UpdateWindow(window_.get());
     SetFocus(control(Control::textProfilerXML));
 }
 
@@ -182,20 +172,17 @@ void frmMain::layOut(UINT dpi)
         if (font != nullptr)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
-    if (font != nullptr) {
-        if (font_ != nullptr)
-            DeleteObject(font_);
-        font_ = font;
-    }
+    if (font != nullptr)
+        font_.reset(font);
     // The frame as the window has it now: the system scales the title bar and borders itself (or, as
     // Wine does, keeps them), so the client area comes out exact either way.
     RECT outer{};
     RECT client{};
-    GetWindowRect(window_, &outer);
-    GetClientRect(window_, &client);
+    GetWindowRect(window_.get(), &outer);
+    GetClientRect(window_.get(), &client);
     const auto frameWidth = (outer.right - outer.left) - client.right;
     const auto frameHeight = (outer.bottom - outer.top) - client.bottom;
-    SetWindowPos(window_, nullptr, 0, 0, scaled(frontend::kClientWidth, dpi) + frameWidth,
+    SetWindowPos(window_.get(), nullptr, 0, 0, scaled(frontend::kClientWidth, dpi) + frameWidth,
                  scaled(frontend::kClientHeight, dpi) + frameHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
 }
@@ -265,7 +252,7 @@ void frmMain::SetCaption(const std::string& text)
     }
     if (!progressRedrawWaiting_) {
         SendMessageW(label, WM_SETREDRAW, FALSE, 0);
-        SetTimer(window_, kProgressRedrawTimer, static_cast<UINT>(kFrameMilliseconds - sinceLastDrawn),
+        SetTimer(window_.get(), kProgressRedrawTimer, static_cast<UINT>(kFrameMilliseconds - sinceLastDrawn),
                  nullptr);
         progressRedrawWaiting_ = true;
     }
@@ -276,7 +263,7 @@ void frmMain::drawProgressNow()
 {
     auto* label = control(Control::labelProgress);
     if (progressRedrawWaiting_) {
-        KillTimer(window_, kProgressRedrawTimer);
+        KillTimer(window_.get(), kProgressRedrawTimer);
         SendMessageW(label, WM_SETREDRAW, TRUE, 0);
         RedrawWindow(label, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE);
         progressRedrawWaiting_ = false;
@@ -286,7 +273,7 @@ void frmMain::drawProgressNow()
 
 MessageAnswer frmMain::showMessageBox(const Message& message)
 {
-    return SystemMessageBox::show(window_, message);
+    return SystemMessageBox::show(window_.get(), message);
 }
 
 void frmMain::takeDrop(HWND box, HDROP drop)
@@ -331,7 +318,7 @@ void frmMain::dispatch(MSG& message)
     const bool inABox = message.hwnd == control(Control::textProfilerXML) ||
                         message.hwnd == control(Control::textExportFolder);
     // Tab and Shift+Tab move between the boxes and the button as in a dialog.
-    if (window_ != nullptr && !(escape && inABox) && IsDialogMessageW(window_, &message))
+    if (window_ && !(escape && inABox) && IsDialogMessageW(window_.get(), &message))
         return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -353,7 +340,7 @@ void frmMain::pumpEvents()
 int frmMain::runEventLoop()
 {
     MSG message;
-    while (window_ != nullptr) {
+    while (window_) {
         const auto got = GetMessageW(&message, nullptr, 0, 0);
         if (got == 0)
             return static_cast<int>(message.wParam);
@@ -375,16 +362,16 @@ void frmMain::destroyOnceNoRunIsLeft()
     if (!isUnloaded())
         return;
     if (runInProgress())
-        ShowWindow(window_, SW_HIDE);
+        ShowWindow(window_.get(), SW_HIDE);
     else
-        DestroyWindow(window_);
+        DestroyWindow(window_.get());
 }
 
 LRESULT CALLBACK frmMain::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<frmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
+        self->window_.reset(window);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
     auto* self = reinterpret_cast<frmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -405,7 +392,7 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         // The focus comes back to the control that had it, at first textProfilerXML.
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (auto* focus = GetFocus(); focus != nullptr && IsChild(window_, focus))
+            if (auto* focus = GetFocus(); focus != nullptr && IsChild(window_.get(), focus))
                 focusBeforeDeactivation_ = focus;
         } else {
             SetFocus(focusBeforeDeactivation_ != nullptr ? focusBeforeDeactivation_
@@ -417,7 +404,7 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // which layOut has just set.
         layOut(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+        SetWindowPos(window_.get(), nullptr, suggested->left, suggested->top, 0, 0,
                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
         return 0;
     }
@@ -442,11 +429,11 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY:
-        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        window_ = nullptr;
+        // The system is destroying the window: the owner lets go of it.
+        SetWindowLongPtrW(window_.release(), GWLP_USERDATA, 0);
         return 0;
     default:
-        return DefWindowProcW(window_, message, wParam, lParam);
+        return DefWindowProcW(window_.get(), message, wParam, lParam);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "form_behaviour.h"
 #include "form_layout.h"
 #include "local_file_system.h"
+#include "owned_handles.h"
 
 #include <array>
 #include <memory>
@@ -41,7 +42,7 @@ public:
     int runEventLoop();
 
     // Null once the window has been destroyed.
-    HWND handle() const { return window_; }
+    HWND handle() const { return window_.get(); }
     HWND control(frontend::Control which) const;
     UINT dpi() const { return dpi_; }
 
@@ -71,14 +72,16 @@ private:
     static constexpr ULONGLONG kFrameMilliseconds = 16;
     static constexpr UINT_PTR kProgressRedrawTimer = 1;
 
-    HWND window_ = nullptr;
-    HFONT font_ = nullptr;
     UINT dpi_ = 96;
     HWND focusBeforeDeactivation_ = nullptr;
     ULONGLONG progressDrawnAt_ = 0; // GetTickCount64 when the progress label was last allowed to draw
     bool progressRedrawWaiting_ = false;
-    bool comInitialized_ = false;
-    std::array<HWND, frontend::kControls.size()> controls_{};
+    std::array<HWND, frontend::kControls.size()> controls_{}; // destroyed with the window
+    // Declared in this order so that the window goes first, then its font, then the apartment that
+    // the completion objects of its boxes live in.
+    ComApartment com_;
+    OwnedFont font_;
+    OwnedWindow window_;
 };
 
 } // namespace tarnwick::win32
