@@ -614,19 +614,22 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
             "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
     EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
 
-    // Windows refuses "|" in a file name: the box names the file, and where the run stopped.
+    // A folder in the place of the second title's file fails its save: the box names the file, and
+    // where the run stopped.
+    std::filesystem::create_directory(folder.path() / "out" / "Blocked_1A.dvdid.xml");
     writeFile(folder.path() / "c.xml",
-              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("A|B", discOf(kIdA)) +
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("Blocked", discOf(kIdA)) +
                            titleOf("After", discOf(kIdA))));
     AnsweredMessages failure;
     window.clickGo();
     ASSERT_EQ(failure.asked.size(), 1U);
     EXPECT_TRUE(failure.asked[0].starts_with(
-        "Could not write " + text::quoted(folder.pathOf("out") + "\\A|B_1A.dvdid.xml") + ": "))
+        "Could not write " + text::quoted(folder.pathOf("out") + "\\Blocked_1A.dvdid.xml") + ": "))
         << failure.asked[0];
-    EXPECT_EQ(failure.details, std::vector<std::string>{"The run stopped at the title \"A|B\", 1 of 3 titles "
-                                                        "converted: the disc-ID files written before are "
-                                                        "complete, the later titles were not converted."});
+    EXPECT_EQ(failure.details,
+              std::vector<std::string>{"The run stopped at the title \"Blocked\", 1 of 3 titles "
+                                       "converted: the disc-ID files written before are "
+                                       "complete, the later titles were not converted."});
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "After_1A.dvdid.xml"));
 }
 
