@@ -4,11 +4,11 @@
 // that glibc refuses is refused here too, with the parser's own "not valid <encoding>" reason.
 
 #include "code_pages.h"
+#include "xml_parser.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <libxml/encoding.h>
 #include <map>
 #include <mutex>
 #include <span>
@@ -309,7 +309,7 @@ int decodeCodePage(unsigned char* out, int* outLength, const unsigned char* in, 
 }
 
 template <std::size_t... Index>
-constexpr std::array<xmlCharEncodingInputFunc, kCodePageCount> makeDecoders(std::index_sequence<Index...>)
+constexpr std::array<xml::DecodeFunction, kCodePageCount> makeDecoders(std::index_sequence<Index...>)
 {
     return {decodeCodePage<Index>...};
 }
@@ -318,7 +318,7 @@ constexpr std::array<xmlCharEncodingInputFunc, kCodePageCount> makeDecoders(std:
 // "Premature end of data"; glibc's reason names the bytes. The tables stay, the answer becomes the
 // parser's "not valid" one.
 constexpr std::array<int, 14> kIsoParts = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16};
-std::array<xmlCharEncodingInputFunc, kIsoParts.size()> isoTables{};
+std::array<xml::DecodeFunction, kIsoParts.size()> isoTables{};
 
 template <std::size_t Index>
 int decodeIso8859(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
@@ -331,8 +331,7 @@ int decodeIso8859(unsigned char* out, int* outLength, const unsigned char* in, i
 }
 
 template <std::size_t... Index>
-constexpr std::array<xmlCharEncodingInputFunc, kIsoParts.size()>
-makeIsoDecoders(std::index_sequence<Index...>)
+constexpr std::array<xml::DecodeFunction, kIsoParts.size()> makeIsoDecoders(std::index_sequence<Index...>)
 {
     return {decodeIso8859<Index>...};
 }
@@ -345,24 +344,20 @@ void registerCodePageDecoders()
     std::call_once(registered, [] {
         static constexpr auto decoders = makeDecoders(std::make_index_sequence<kCodePageCount>());
         for (std::size_t i = 0; i < kCodePageCount; ++i) {
-            // Creating a handler registers it with the parser for good; an alias leads to its name.
-            xmlNewCharEncodingHandler(kCodePages[i].name, decoders[i], nullptr);
+            xml::registerDecoder(kCodePages[i].name, decoders[i]);
             for (const char* alias : kCodePages[i].aliases)
-                xmlAddEncodingAlias(kCodePages[i].name, alias);
+                xml::addEncodingAlias(kCodePages[i].name, alias);
         }
         // Spellings of Latin-1 and windows-1252 that glibc accepts too.
         for (const char* alias : {"latin1", "latin-1", "l1", "ISO_8859-1"})
-            xmlAddEncodingAlias("ISO-8859-1", alias);
-        xmlAddEncodingAlias("windows-1252", "x-cp1252");
+            xml::addEncodingAlias("ISO-8859-1", alias);
+        xml::addEncodingAlias("windows-1252", "x-cp1252");
 
         static constexpr auto isoDecoders = makeIsoDecoders(std::make_index_sequence<kIsoParts.size()>());
         for (std::size_t i = 0; i < kIsoParts.size(); ++i) {
             const auto name = "ISO-8859-" + std::to_string(kIsoParts[i]);
-            xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.c_str());
-            if (handler == nullptr || handler->input == nullptr || handler->input == isoDecoders[i])
-                continue;
-            isoTables[i] = handler->input;
-            handler->input = isoDecoders[i];
+            if (const auto own = xml::replaceOwnDecoder(name.c_str(), isoDecoders[i]))
+                isoTables[i] = own;
         }
     });
 }

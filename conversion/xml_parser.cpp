@@ -332,6 +332,30 @@ void registerDecoder(const char* name, DecodeFunction decode)
     xmlNewCharEncodingHandler(name, decode, nullptr);
 }
 
+void addEncodingAlias(const char* name, const char* alias)
+{
+    const std::lock_guard lock(registryMutex());
+    initialiseParser();
+    xmlAddEncodingAlias(name, alias);
+}
+
+DecodeFunction replaceOwnDecoder(const char* name, DecodeFunction decode)
+{
+    const std::lock_guard lock(registryMutex());
+    initialiseParser();
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name);
+    if (handler == nullptr)
+        return nullptr;
+    if (handler->input == nullptr || handler->input == decode) {
+        // Not a table of the parser's own (a converter of the system's, which is the caller's to close).
+        xmlCharEncCloseFunc(handler);
+        return nullptr;
+    }
+    const DecodeFunction own = handler->input;
+    handler->input = decode;
+    return own;
+}
+
 DecoderAvailability decoderFor(const std::string& encodingName)
 {
     initialiseParser();

@@ -98,6 +98,14 @@ using DecodeFunction = int (*)(unsigned char* out, int* outLength, const unsigne
 // first parse; registering a name again changes nothing.
 void registerDecoder(const char* name, DecodeFunction decode);
 
+// Lets `alias` name the encoding `name` for the parser (spellings that other readers accept too).
+void addEncodingAlias(const char* name, const char* alias);
+
+// For an encoding that the parser decodes with a table of its own: gives that decoder back and puts
+// `decode` in its place, so that a decoder of ours can keep the parser's table and change only how it
+// answers. Nothing when the parser has no such decoder of that name (nothing is replaced then).
+DecodeFunction replaceOwnDecoder(const char* name, DecodeFunction decode);
+
 enum class DecoderAvailability
 {
     Unknown,   // the parser knows no encoding of that name
