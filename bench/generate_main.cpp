@@ -1,6 +1,6 @@
 // tarnwick-generate: writes a synthetic collection export for tests and benchmarks.
 
-#include "generator.h"
+#include "bench/generator.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,9 +1,9 @@
 // Micro-benchmarks of the conversion's inner steps, for profiling between full benchmark runs.
 
-#include "collection_reader.h"
-#include "disc_id_file.h"
-#include "file_system.h"
-#include "generator.h"
+#include "bench/generator.h"
+#include "conversion/collection_reader.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/file_system.h"
 
 #include <benchmark/benchmark.h>
 #include <sstream>

@@ -2,8 +2,8 @@
 // libxml2 SAX2 parser, pulling its input through a read callback, and the windows-1252 decoder of the
 // collection reader, but does nothing per record. With --reader it runs the collection reader itself instead.
 
-#include "collection_reader.h"
-#include "windows1252_decoder.h"
+#include "conversion/collection_reader.h"
+#include "conversion/windows1252_decoder.h"
 
 #include <cerrno>
 #include <cstdio>

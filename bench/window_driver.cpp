@@ -7,8 +7,8 @@
 // Any other box is a failure (exit status 1). The settings store is the caller's: run it with
 // XDG_CONFIG_HOME pointing at a scratch folder.
 
-#include "application.h"
-#include "frm_main.h"
+#include "window/application.h"
+#include "window/frm_main.h"
 
 #include <QAbstractButton>
 #include <QApplication>

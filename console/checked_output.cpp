@@ -1,6 +1,6 @@
-#include "checked_output.h"
+#include "console/checked_output.h"
 
-#include "command_line.h"
+#include "console/command_line.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "conversion_run.h"
+#include "conversion/conversion_run.h"
 
 #include <string>
 #include <vector>

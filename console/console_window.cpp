@@ -1,7 +1,7 @@
-#include "console_window.h"
+#include "console/console_window.h"
 
-#include "conversion_run.h"
-#include "text.h"
+#include "conversion/conversion_run.h"
+#include "conversion/text.h"
 
 #include <ostream>
 #include <string>

@@ -1,12 +1,12 @@
 // tarnwick-convert: the conversion run of the window program, driven from the command line.
 
-#include "checked_output.h"
-#include "command_line.h"
-#include "console_window.h"
-#include "conversion_run.h"
-#include "local_file_system.h"
-#include "stoppable_file_system.h"
-#include "terminal.h"
+#include "console/checked_output.h"
+#include "console/command_line.h"
+#include "console/console_window.h"
+#include "console/stoppable_file_system.h"
+#include "console/terminal.h"
+#include "conversion/conversion_run.h"
+#include "conversion/local_file_system.h"
 #include "version.h"
 
 #include <exception>

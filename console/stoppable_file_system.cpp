@@ -1,7 +1,7 @@
-#include "stoppable_file_system.h"
+#include "console/stoppable_file_system.h"
 
-#include "service_error.h"
-#include "terminal.h"
+#include "console/terminal.h"
+#include "conversion/service_error.h"
 
 namespace tarnwick::console {
 

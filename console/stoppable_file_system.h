@@ -1,6 +1,6 @@
 #pragma once
 
-#include "file_system.h"
+#include "conversion/file_system.h"
 
 namespace tarnwick::console {
 

@@ -1,5 +1,5 @@
-#include "terminal.h"
-#include "windows_text.h"
+#include "console/terminal.h"
+#include "conversion/windows_text.h"
 
 #include <algorithm>
 #include <atomic>

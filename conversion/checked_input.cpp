@@ -1,4 +1,4 @@
-#include "checked_input.h"
+#include "conversion/checked_input.h"
 
 #include <algorithm>
 #include <array>

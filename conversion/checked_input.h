@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xml_parser.h"
+#include "conversion/xml_parser.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "code_pages.h"
+#include "conversion/code_pages.h"
 
 namespace tarnwick {
 

@@ -1,11 +1,11 @@
-#include "collection_reader.h"
+#include "conversion/collection_reader.h"
 
-#include "checked_input.h"
-#include "code_pages.h"
-#include "native_file.h"
-#include "text.h"
-#include "windows1252_decoder.h"
-#include "xml_parser.h"
+#include "conversion/checked_input.h"
+#include "conversion/code_pages.h"
+#include "conversion/native_file.h"
+#include "conversion/text.h"
+#include "conversion/windows1252_decoder.h"
+#include "conversion/xml_parser.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collection.h"
+#include "conversion/collection.h"
 
 #include <optional>
 #include <string>

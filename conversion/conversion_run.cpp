@@ -1,13 +1,13 @@
-#include "conversion_run.h"
+#include "conversion/conversion_run.h"
 
-#include "collection_reader.h"
-#include "disc_id_file.h"
-#include "file_system.h"
-#include "folder_path.h"
-#include "service_error.h"
-#include "text.h"
-#include "user_path.h"
-#include "window_services.h"
+#include "conversion/collection_reader.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/file_system.h"
+#include "conversion/folder_path.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "conversion/user_path.h"
+#include "conversion/window_services.h"
 
 #include <exception>
 #include <limits>

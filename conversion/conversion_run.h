@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages.h"
+#include "conversion/messages.h"
 
 namespace tarnwick {
 

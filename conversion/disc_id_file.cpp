@@ -1,7 +1,7 @@
-#include "disc_id_file.h"
+#include "conversion/disc_id_file.h"
 
-#include "file_system.h"
-#include "text.h"
+#include "conversion/file_system.h"
+#include "conversion/text.h"
 
 namespace tarnwick {
 

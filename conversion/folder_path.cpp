@@ -1,7 +1,7 @@
-#include "folder_path.h"
+#include "conversion/folder_path.h"
 
-#include "file_system.h"
-#include "service_error.h"
+#include "conversion/file_system.h"
+#include "conversion/service_error.h"
 
 #include <cstdint>
 #include <limits>

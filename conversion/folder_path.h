@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text.h"
+#include "conversion/text.h"
 
 #include <cstddef>
 #include <string>

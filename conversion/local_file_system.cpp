@@ -1,8 +1,8 @@
 // The members of the local file system that need nothing of the platform beyond std::filesystem.
 
-#include "local_file_system.h"
+#include "conversion/local_file_system.h"
 
-#include "text.h"
+#include "conversion/text.h"
 
 #include <filesystem>
 #include <system_error>

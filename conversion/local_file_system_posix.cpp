@@ -1,6 +1,6 @@
-#include "local_file_system.h"
-#include "service_error.h"
-#include "text.h"
+#include "conversion/local_file_system.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
 
 #include <cerrno>
 #include <fcntl.h>

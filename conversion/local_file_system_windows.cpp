@@ -1,8 +1,8 @@
-#include "folder_path.h"
-#include "local_file_system.h"
-#include "service_error.h"
-#include "text.h"
-#include "windows_text.h"
+#include "conversion/folder_path.h"
+#include "conversion/local_file_system.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "conversion/windows_text.h"
 
 #include <algorithm>
 #include <cstring>

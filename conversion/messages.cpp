@@ -1,6 +1,6 @@
-#include "messages.h"
+#include "conversion/messages.h"
 
-#include "text.h"
+#include "conversion/text.h"
 
 #include <utility>
 

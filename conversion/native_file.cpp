@@ -1,8 +1,8 @@
-#include "native_file.h"
+#include "conversion/native_file.h"
 
 #ifdef _WIN32
-#include "text.h"
-#include "windows_text.h"
+#include "conversion/text.h"
+#include "conversion/windows_text.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-#include "user_path.h"
+#include "conversion/user_path.h"
 
-#include "service_error.h"
-#include "text.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
 
 #include <cstdlib>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "windows1252_decoder.h"
+#include "conversion/windows1252_decoder.h"
 
-#include "xml_parser.h"
+#include "conversion/xml_parser.h"
 
 #include <array>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // is the measure: every byte sequence that glibc reads gives the same characters here, and a sequence
 // that glibc refuses is refused here too, with the parser's own "not valid <encoding>" reason.
 
-#include "code_pages.h"
-#include "xml_parser.h"
+#include "conversion/code_pages.h"
+#include "conversion/xml_parser.h"
 
 #include <array>
 #include <cstdint>

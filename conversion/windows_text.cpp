@@ -1,4 +1,4 @@
-#include "windows_text.h"
+#include "conversion/windows_text.h"
 
 #include <limits>
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "xml_parser.h"
+#include "conversion/xml_parser.h"
 
 #include <algorithm>
 #include <cctype>

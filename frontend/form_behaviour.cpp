@@ -1,6 +1,6 @@
-#include "form_behaviour.h"
+#include "frontend/form_behaviour.h"
 
-#include "conversion_run.h"
+#include "conversion/conversion_run.h"
 
 namespace tarnwick::frontend {
 

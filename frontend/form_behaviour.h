@@ -1,9 +1,9 @@
 #pragma once
 
-#include "file_system.h"
-#include "message_seam.h"
-#include "path_store.h"
-#include "window_services.h"
+#include "conversion/file_system.h"
+#include "conversion/window_services.h"
+#include "frontend/message_seam.h"
+#include "frontend/path_store.h"
 
 #include <memory>
 #include <string>

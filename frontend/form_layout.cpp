@@ -1,4 +1,4 @@
-#include "form_layout.h"
+#include "frontend/form_layout.h"
 
 #include "version.h"
 

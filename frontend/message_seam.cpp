@@ -1,4 +1,4 @@
-#include "message_seam.h"
+#include "frontend/message_seam.h"
 
 namespace tarnwick::frontend {
 

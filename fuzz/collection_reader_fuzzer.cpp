@@ -2,8 +2,8 @@
 // crash, leak, undefined behaviour or hang. Every text in a model is one that the disc-ID file fuzzer
 // covers, so the two targets together span every title and identifier a run can meet.
 
-#include "collection_reader.h"
-#include "xml_text.h"
+#include "conversion/collection_reader.h"
+#include "fuzz/xml_text.h"
 
 #include <cstdint>
 #include <cstdio>

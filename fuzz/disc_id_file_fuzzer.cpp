@@ -6,9 +6,9 @@
 // two bytes of disc number, one byte whose low bit picks the side, then the title, a NUL, and the
 // identifier, cut or padded to the 16 characters that get a file.
 
-#include "disc_id_file.h"
-#include "text.h"
-#include "xml_text.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/text.h"
+#include "fuzz/xml_text.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "frm_main.h"
+#include "win32/frm_main.h"
 
-#include "dpi.h"
-#include "path_completion.h"
-#include "service_error.h"
-#include "system_message_box.h"
-#include "windows_text.h"
+#include "conversion/service_error.h"
+#include "conversion/windows_text.h"
+#include "win32/dpi.h"
+#include "win32/path_completion.h"
+#include "win32/system_message_box.h"
 
 #include <commctrl.h>
 #include <objbase.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "form_behaviour.h"
-#include "form_layout.h"
-#include "local_file_system.h"
-#include "owned_handles.h"
+#include "conversion/local_file_system.h"
+#include "frontend/form_behaviour.h"
+#include "frontend/form_layout.h"
+#include "win32/owned_handles.h"
 
 #include <array>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "frm_main.h"
-#include "registry_path_store.h"
-#include "service_error.h"
-#include "windows_text.h"
+#include "conversion/service_error.h"
+#include "conversion/windows_text.h"
+#include "win32/frm_main.h"
+#include "win32/registry_path_store.h"
 
 // Starting the program creates its only window; the program reads no command line.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)

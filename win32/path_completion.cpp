@@ -1,4 +1,4 @@
-#include "path_completion.h"
+#include "win32/path_completion.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "registry_path_store.h"
+#include "win32/registry_path_store.h"
 
-#include "windows_text.h"
+#include "conversion/windows_text.h"
 
 #include <windows.h>
 

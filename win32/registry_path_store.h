@@ -1,6 +1,6 @@
 #pragma once
 
-#include "path_store.h"
+#include "frontend/path_store.h"
 
 #include <string>
 

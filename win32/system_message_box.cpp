@@ -1,6 +1,6 @@
-#include "system_message_box.h"
+#include "win32/system_message_box.h"
 
-#include "windows_text.h"
+#include "conversion/windows_text.h"
 
 namespace tarnwick::win32 {
 

@@ -1,4 +1,4 @@
-#include "application.h"
+#include "window/application.h"
 
 #include "version.h"
 
@@ -8,7 +8,7 @@
 namespace tarnwick::window {
 
 namespace {
-#include "tarnwick.xpm"
+#include "packaging/tarnwick.xpm"
 } // namespace
 
 void configureApplication()

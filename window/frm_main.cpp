@@ -1,11 +1,11 @@
-#include "frm_main.h"
+#include "window/frm_main.h"
 
-#include "application.h"
-#include "form_layout.h"
-#include "local_file_system.h"
-#include "message_dialog.h"
-#include "path_box.h"
-#include "path_settings.h"
+#include "conversion/local_file_system.h"
+#include "frontend/form_layout.h"
+#include "window/application.h"
+#include "window/message_dialog.h"
+#include "window/path_box.h"
+#include "window/path_settings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form_behaviour.h"
+#include "frontend/form_behaviour.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "application.h"
-#include "frm_main.h"
-#include "termination_request.h"
+#include "window/application.h"
+#include "window/frm_main.h"
+#include "window/termination_request.h"
 
 #include <QApplication>
 

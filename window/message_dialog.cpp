@@ -1,6 +1,6 @@
-#include "message_dialog.h"
+#include "window/message_dialog.h"
 
-#include "application.h"
+#include "window/application.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_services.h"
+#include "conversion/window_services.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "path_box.h"
+#include "window/path_box.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -1,6 +1,6 @@
-#include "path_settings.h"
+#include "window/path_settings.h"
 
-#include "application.h"
+#include "window/application.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

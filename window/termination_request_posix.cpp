@@ -1,4 +1,4 @@
-#include "termination_request.h"
+#include "window/termination_request.h"
 
 #include <QSocketNotifier>
 #include <array>

@@ -1,7 +1,7 @@
 // Linux only: the generator is a Linux benchmark tool, and this test reads windows-1252 through
 // libxml2's iconv, which the Windows build leaves out.
-#include "collection_reader.h"
-#include "generator.h"
+#include "bench/generator.h"
+#include "conversion/collection_reader.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -1,5 +1,5 @@
-#include "console_window.h"
-#include "conversion_run.h"
+#include "console/console_window.h"
+#include "conversion/conversion_run.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,10 +1,10 @@
 // Linux only (fork and exec, setrlimit); on Windows windows_end_to_end.sh runs the converter.
-#include "conversion_run.h"
-#include "local_file_system.h"
-#include "program_runner.h"
-#include "scripted_window.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/conversion_run.h"
+#include "conversion/local_file_system.h"
+#include "conversion/text.h"
+#include "tests/console/program_runner.h"
+#include "tests/support/scripted_window.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

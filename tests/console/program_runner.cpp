@@ -1,4 +1,4 @@
-#include "program_runner.h"
+#include "tests/console/program_runner.h"
 
 #include <array>
 #include <csignal>

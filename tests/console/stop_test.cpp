@@ -4,10 +4,10 @@
 // at once; a kill at any moment leaves no empty, partial or stray file. Every file found afterwards is
 // compared with a complete run.
 
-#include "program_runner.h"
-#include "strict_xml.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/text.h"
+#include "tests/console/program_runner.h"
+#include "tests/support/strict_xml.h"
+#include "tests/support/temp_folder.h"
 
 #include <chrono>
 #include <csignal>

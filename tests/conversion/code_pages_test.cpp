@@ -3,7 +3,7 @@
 // Characters of two bytes and letters that a following mark joins are placed across every position of
 // the parser's reads, where a decoder has to keep a part back for the next one.
 
-#include "collection_reader.h"
+#include "conversion/collection_reader.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "checked_input.h"
-#include "collection_reader.h"
-#include "collection_text.h"
-#include "temp_folder.h"
+#include "conversion/checked_input.h"
+#include "conversion/collection_reader.h"
+#include "tests/support/collection_text.h"
+#include "tests/support/temp_folder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "conversion/windows_text.h"
 
 #include <windows.h>
 #else

@@ -1,11 +1,11 @@
-#include "conversion_fixture.h"
-#include "conversion_run.h"
-#include "disc_id_file.h"
-#include "recording_file_system.h"
-#include "scripted_window.h"
-#include "service_error.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/conversion_run.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "tests/support/conversion_fixture.h"
+#include "tests/support/recording_file_system.h"
+#include "tests/support/scripted_window.h"
+#include "tests/support/temp_folder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "conversion/windows_text.h"
 
 #include <windows.h>
 #else

@@ -1,8 +1,8 @@
-#include "disc_id_file.h"
-#include "local_file_system.h"
-#include "recording_file_system.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/local_file_system.h"
+#include "conversion/text.h"
+#include "tests/support/recording_file_system.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

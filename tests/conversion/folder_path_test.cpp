@@ -1,14 +1,14 @@
-#include "folder_path.h"
-#include "local_file_system.h"
-#include "recording_file_system.h"
-#include "service_error.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/folder_path.h"
+#include "conversion/local_file_system.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "tests/support/recording_file_system.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
-#include "windows_text.h"
+#include "conversion/windows_text.h"
 
 #include <windows.h>
 #endif

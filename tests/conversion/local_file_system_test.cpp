@@ -1,10 +1,10 @@
 // Linux only (links, fork and setrlimit); the Windows form is local_file_system_windows_test.cpp.
-#include "child_process.h"
-#include "file_system_checks.h"
-#include "local_file_system.h"
-#include "service_error.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/local_file_system.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_system_checks.h"
+#include "tests/support/temp_folder.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // own message table, so that the tests hold on any Windows language and on Wine alike. Not here: links
 // (Wine's are no NTFS links) and a disk that fills up half way (no file size limit to make one with).
 
-#include "file_system_checks.h"
-#include "folder_path.h"
-#include "local_file_system.h"
-#include "service_error.h"
-#include "temp_folder.h"
-#include "text.h"
-#include "windows_text.h"
+#include "conversion/folder_path.h"
+#include "conversion/local_file_system.h"
+#include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "conversion/windows_text.h"
+#include "tests/support/file_system_checks.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

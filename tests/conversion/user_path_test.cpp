@@ -1,8 +1,8 @@
 #ifndef _WIN32
-#include "child_process.h"
+#include "tests/support/child_process.h"
 #endif
-#include "service_error.h"
-#include "user_path.h"
+#include "conversion/service_error.h"
+#include "conversion/user_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "collection_text.h"
-#include "conversion_run.h"
-#include "form_behaviour.h"
-#include "local_file_system.h"
-#include "recording_file_system.h"
-#include "temp_folder.h"
+#include "conversion/conversion_run.h"
+#include "conversion/local_file_system.h"
+#include "frontend/form_behaviour.h"
+#include "tests/support/collection_text.h"
+#include "tests/support/recording_file_system.h"
+#include "tests/support/temp_folder.h"
 
 #include <deque>
 #include <functional>

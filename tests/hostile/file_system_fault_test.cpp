@@ -4,10 +4,10 @@
 // permissions stop nothing, so the faults come from things in the way, names the system refuses,
 // and a file size limit in a child process that stands for a full disk.
 
-#include "child_process.h"
-#include "conversion_fixture.h"
-#include "disc_id_file.h"
-#include "messages.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/messages.h"
+#include "tests/support/child_process.h"
+#include "tests/support/conversion_fixture.h"
 
 #include <iterator>
 #include <sys/stat.h>

@@ -5,8 +5,8 @@
 // outside the file or the export folder, or let memory run away. The files that are refused for what
 // they hold alone are one table, in xml_rules_test.cpp.
 
-#include "conversion_fixture.h"
-#include "disc_id_file.h"
+#include "conversion/disc_id_file.h"
+#include "tests/support/conversion_fixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -7,10 +7,10 @@
 // The test takes a few seconds in an optimised or debug build; under AddressSanitizer the allocator's
 // quarantine hides the growth it measures, so sanitized builds skip it (TARNWICK_SKIP_HEAVY_TESTS).
 
-#include "child_process.h"
-#include "conversion_fixture.h"
-#include "disc_id_file.h"
-#include "window_services.h"
+#include "conversion/disc_id_file.h"
+#include "conversion/window_services.h"
+#include "tests/support/child_process.h"
+#include "tests/support/conversion_fixture.h"
 
 #include <cstdlib>
 #include <fcntl.h>

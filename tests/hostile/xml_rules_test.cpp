@@ -2,8 +2,8 @@
 // with "Invalid collection file!" and the true reason before any disc-ID file is written, or converted
 // with the characters that the rules give. Every disc-ID file written is read back strictly.
 
-#include "conversion_fixture.h"
-#include "strict_xml.h"
+#include "tests/support/conversion_fixture.h"
+#include "tests/support/strict_xml.h"
 
 #include <random>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "collection_text.h"
-#include "conversion_run.h"
-#include "local_file_system.h"
-#include "scripted_window.h"
-#include "temp_folder.h"
-#include "text.h"
+#include "conversion/conversion_run.h"
+#include "conversion/local_file_system.h"
+#include "conversion/text.h"
+#include "tests/support/collection_text.h"
+#include "tests/support/scripted_window.h"
+#include "tests/support/temp_folder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

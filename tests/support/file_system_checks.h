@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_system.h"
-#include "service_error.h"
+#include "conversion/file_system.h"
+#include "conversion/service_error.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

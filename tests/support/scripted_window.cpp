@@ -1,4 +1,4 @@
-#include "scripted_window.h"
+#include "tests/support/scripted_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "strict_xml.h"
+#include "tests/support/strict_xml.h"
 
-#include "temp_folder.h"
-#include "xml_text.h"
+#include "fuzz/xml_text.h"
+#include "tests/support/temp_folder.h"
 
 #include <cstring>
 #include <libxml/parser.h>

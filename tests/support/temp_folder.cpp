@@ -1,6 +1,6 @@
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
-#include "text.h"
+#include "conversion/text.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
-#include "collection_text.h"
-#include "conversion_run.h"
-#include "frm_main.h"
-#include "registry_path_store.h"
-#include "system_message_box.h"
-#include "temp_folder.h"
-#include "test_registry_key.h"
-#include "text.h"
-#include "windows_text.h"
+#include "conversion/conversion_run.h"
+#include "conversion/text.h"
+#include "conversion/windows_text.h"
+#include "tests/support/collection_text.h"
+#include "tests/support/temp_folder.h"
+#include "tests/win32/test_registry_key.h"
+#include "win32/frm_main.h"
+#include "win32/registry_path_store.h"
+#include "win32/system_message_box.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "registry_path_store.h"
-#include "test_registry_key.h"
-#include "windows_text.h"
+#include "conversion/windows_text.h"
+#include "tests/win32/test_registry_key.h"
+#include "win32/registry_path_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "application.h"
-#include "window_test.h"
+#include "tests/window/window_test.h"
+#include "window/application.h"
 
 #include <QImageReader>
 #include <QSet>

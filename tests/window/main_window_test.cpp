@@ -1,6 +1,6 @@
-#include "application.h"
-#include "frm_main.h"
-#include "window_test.h"
+#include "tests/window/window_test.h"
+#include "window/application.h"
+#include "window/frm_main.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "frm_main.h"
-#include "message_dialog.h"
-#include "window_test.h"
+#include "tests/window/window_test.h"
+#include "window/frm_main.h"
+#include "window/message_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "frm_main.h"
-#include "path_box.h"
-#include "temp_folder.h"
-#include "window_test.h"
+#include "tests/support/temp_folder.h"
+#include "tests/window/window_test.h"
+#include "window/frm_main.h"
+#include "window/path_box.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>

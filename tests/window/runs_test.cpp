@@ -1,9 +1,9 @@
-#include "collection_text.h"
-#include "frm_main.h"
-#include "path_settings.h"
-#include "temp_folder.h"
-#include "text.h"
-#include "window_test.h"
+#include "conversion/text.h"
+#include "tests/support/collection_text.h"
+#include "tests/support/temp_folder.h"
+#include "tests/window/window_test.h"
+#include "window/frm_main.h"
+#include "window/path_settings.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "frm_main.h"
-#include "path_settings.h"
-#include "window_test.h"
+#include "tests/window/window_test.h"
+#include "window/frm_main.h"
+#include "window/path_settings.h"
 
 #include <QDir>
 #include <QFileInfo>

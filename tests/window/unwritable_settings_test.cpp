@@ -1,5 +1,5 @@
-#include "frm_main.h"
-#include "window_test.h"
+#include "tests/window/window_test.h"
+#include "window/frm_main.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "window_test.h"
+#include "tests/window/window_test.h"
 
-#include "application.h"
-#include "message_seam.h"
+#include "frontend/message_seam.h"
+#include "window/application.h"
 
 #include <QApplication>
 #include <QDir>
