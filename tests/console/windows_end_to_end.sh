@@ -33,7 +33,11 @@ for sample in collection-4-titles.xml collection-32-titles.xml; do
     [[ -n "$(ls "$work/linux-$sample")" ]] || fail "$sample: nothing written"
     diff -r "$work/linux-$sample" "$work/Zoë Жанр Ausgabe/$sample" >&2 || fail "$sample: the files differ"
 done
-$found_sample || echo "sample exports not found: only the generic checks run"
+if ! $found_sample; then
+    # A CI machine always has the samples beside the checkout: there, their absence is a failure.
+    [[ -z ${CI:-} ]] || fail "the sample exports are missing in $samples, and CI is set"
+    echo "sample exports not found: only the generic checks run"
+fi
 
 cat >"$work/c.xml" <<'XML'
 <Collection><DVD><Title>Zoë</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>

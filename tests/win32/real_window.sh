@@ -81,6 +81,7 @@ click_go() { xdotool mousemove --window "$window" 76 144 click 1; }
 
 # 1. The whole road of a run, typed in.
 sample=$samples/collection-32-titles.xml
+[[ -f $sample || -z ${CI:-} ]] || fail "the sample export $sample is missing, and CI is set"
 [[ -f $sample ]] || { sample=$work/small.xml; printf '%s' '<Collection><DVD><Title>Zoë</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>' >"$sample"; }
 mkdir -p "$work/Sammlung é" "$work/linux" "$work/Zoë Ausgabe"
 cp "$sample" "$work/Sammlung é/Sammlung Ω.xml"
