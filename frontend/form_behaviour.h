@@ -11,9 +11,10 @@
 namespace tarnwick::frontend {
 
 // What the program's window `frmMain` does, whatever draws it: the load, unload and "Go!" handlers,
-// the closed flag, and the five window operations that a conversion run calls. A window derives
-// from it, draws the controls and pumps its events; it calls Form_Load before it is first shown,
-// cbStart_Click on a click of "Go!" and unload() when it is closed.
+// the closed flag, and the two window operations that depend on it (ShowMessage through the message
+// seam, ProcessPendingEvents). A window derives from it, implements GetText, SetText and SetCaption
+// on its controls, draws its own box and pumps its events; it calls Form_Load before it is first
+// shown, cbStart_Click on a click of "Go!" and unload() when it is closed.
 //
 // A run may let a nested run start at its event points, and the window may be closed there. The
 // window must stay in existence while a run is still on the stack (runInProgress()); once closed it
