@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -134,6 +135,8 @@ struct Entry
 // cannot draw the files elsewhere. The path is kept for messages only.
 class LocalExportFolder final : public ExportFolder
 {
+    using Keep = std::function<bool(const FileIdentity&)>;
+
 public:
     LocalExportFolder(const std::string& path, const std::string& descriptorFolder) : path_(path)
     {
@@ -158,9 +161,12 @@ public:
         descriptorFolder_ = descriptorFolder;
     }
 
-    std::optional<FileIdentity> IdentityOf(const std::string& name) override
+    std::optional<FileIdentity> IdentityOf(const std::string& fileName) override
     {
-        const auto entry = entryOf(namePrefix_ + name);
+        const auto name = namePrefix_ + fileName;
+        if (!isPlainName(name))
+            return std::nullopt;
+        const auto entry = entryOf(name);
         if (!entry.isRegularFile())
             return std::nullopt;
         return identityOf(entry.status);
@@ -168,11 +174,24 @@ public:
 
     SavedFile SaveFile(const std::string& fileName, std::string_view bytes) override
     {
+        return *save(fileName, bytes, nullptr);
+    }
+
+    // The save looks at the name before it writes anything, so `keep` is asked at that look: a new file
+    // costs exactly what SaveFile costs.
+    std::optional<SavedFile> SaveFileUnless(const std::string& fileName, std::string_view bytes,
+                                            const Keep& keep) override
+    {
+        return save(fileName, bytes, &keep);
+    }
+
+private:
+    // Nothing when `keep` (where given) kept the regular file found at the name.
+    std::optional<SavedFile> save(const std::string& fileName, std::string_view bytes, const Keep* keep)
+    {
         const auto path = path_ + fileName;
         const auto name = namePrefix_ + fileName;
-        // The system calls would silently cut such a name short and write another file; a separator
-        // would lead out of the folder.
-        if (name.find('\0') != std::string::npos || name.find('/') != std::string::npos)
+        if (!isPlainName(name))
             fail("Could not write", path, errorOf(std::errc::invalid_argument));
         if (openError_)
             fail("Could not write", path, openError_);
@@ -183,19 +202,29 @@ public:
             fail("Could not write", path, lastError());
         if (entry.exists && S_ISDIR(entry.status.st_mode))
             fail("Could not write", path, errorOf(std::errc::is_a_directory));
+        if (entry.isRegularFile() && keep && (*keep)(identityOf(entry.status)))
+            return std::nullopt;
         // Compared before anything is written: a rerun over files that hold their bytes already
         // needs no room on the disk and changes nothing.
         if (entry.isRegularFile() && holdsExactly(name, entry.status, bytes))
-            return {SaveOutcome::Unchanged, identityOf(entry.status)};
+            return SavedFile{SaveOutcome::Unchanged, identityOf(entry.status)};
 
         if (unnamedFiles_) {
-            if (auto saved = saveThroughUnnamedFile(name, path, entry, bytes))
-                return *saved;
+            auto saved = saveThroughUnnamedFile(name, path, entry, bytes, keep);
+            // The way turns itself off, before it does anything, on a file system without unnamed files.
+            if (unnamedFiles_)
+                return saved;
         }
-        return saveThroughNamedFiles(name, path, entry, bytes);
+        return saveThroughNamedFiles(name, path, entry, bytes, keep);
     }
 
-private:
+    // The system calls would silently cut a name with a NUL short and reach another file; a separator
+    // would lead out of the folder.
+    static bool isPlainName(const std::string& name)
+    {
+        return name.find('\0') == std::string::npos && name.find('/') == std::string::npos;
+    }
+
     Entry entryOf(const std::string& name) const
     {
         Entry entry;
@@ -229,6 +258,16 @@ private:
                 break; // a regular file gives all it has to one read: a longer one gave the extra byte
         }
         return done == bytes.size() && std::string_view(content.data(), done) == bytes;
+    }
+
+    // Whether a name that was free at the first look and is taken now leads to a regular file that `keep`
+    // keeps. Only this rare case costs a second look.
+    bool keptSince(const std::string& name, const Keep* keep) const
+    {
+        if (!keep)
+            return false;
+        const auto entry = entryOf(name);
+        return entry.isRegularFile() && (*keep)(identityOf(entry.status));
     }
 
     // A hidden name for a temporary file in the folder. It is short so that a target name near the file
@@ -294,9 +333,11 @@ private:
     // the program, the name shows the complete content or does not exist. It costs about what a plain
     // create does. The data is not flushed file by file (a disk sync each would make a conversion about
     // thirty times slower), so a power cut can still cost the files of its last seconds.
-    // Nothing when the file system has no unnamed files: the caller takes another way.
+    // On a file system without unnamed files it turns itself off (unnamedFiles_) and returns nothing: the
+    // caller takes another way. Otherwise nothing means that `keep` kept the file found at the name.
     std::optional<SavedFile> saveThroughUnnamedFile(const std::string& name, const std::string& path,
-                                                    const Entry& entry, std::string_view bytes)
+                                                    const Entry& entry, std::string_view bytes,
+                                                    const Keep* keep)
     {
         Descriptor file(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
         if (!file) {
@@ -326,6 +367,8 @@ private:
             error = link(name);
             if (!error)
                 outcome = SaveOutcome::Created;
+            else if (error == std::errc::file_exists && keptSince(name, keep))
+                return std::nullopt; // the unnamed file goes with its descriptor
         }
         // Something at the name, found before or appeared since: replaced in one step.
         if (entry.exists || error == std::errc::file_exists)
@@ -341,8 +384,9 @@ private:
     // For file systems without unnamed files, and systems where an open file cannot be named: a new file
     // is created exclusively and removed again when its write fails; where something stands at the
     // name, a hidden temporary file replaces it.
-    SavedFile saveThroughNamedFiles(const std::string& name, const std::string& path, const Entry& entry,
-                                    std::string_view bytes) const
+    std::optional<SavedFile> saveThroughNamedFiles(const std::string& name, const std::string& path,
+                                                   const Entry& entry, std::string_view bytes,
+                                                   const Keep* keep) const
     {
         if (!entry.exists) {
             Descriptor file(::openat(folder_.get(), name.c_str(),
@@ -353,10 +397,12 @@ private:
                     ::unlinkat(folder_.get(), name.c_str(), 0);
                     fail("Could not write", path, error);
                 }
-                return {SaveOutcome::Created, identity};
+                return SavedFile{SaveOutcome::Created, identity};
             }
             if (errno != EEXIST)
                 fail("Could not write", path, lastError());
+            if (keptSince(name, keep))
+                return std::nullopt;
         }
 
         FileIdentity identity;
@@ -381,7 +427,7 @@ private:
             return overwriteInPlace(name, path, bytes);
         if (error)
             fail("Could not write", path, error);
-        return {SaveOutcome::Replaced, identity};
+        return SavedFile{SaveOutcome::Replaced, identity};
     }
 
     std::string path_;

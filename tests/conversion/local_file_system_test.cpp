@@ -294,6 +294,160 @@ TEST_P(LocalFileSystemTest, ASaveTellsWhatItDidAndWhichFileHoldsTheBytes)
     EXPECT_EQ(exportFolder->IdentityOf("missing.dvdid.xml"), std::nullopt);
     fs::create_symlink(target, folder.path() / "link.dvdid.xml");
     EXPECT_EQ(exportFolder->IdentityOf("link.dvdid.xml"), std::nullopt);
+    // A name that leads out of the folder leads to no file of it.
+    fs::create_directory(folder.path() / "sub");
+    writeFile(folder.path() / "sub" / "T_1A.dvdid.xml", "inner");
+    EXPECT_EQ(exportFolder->IdentityOf("sub/T_1A.dvdid.xml"), std::nullopt);
+}
+
+// What a save through SaveFileUnless did, as one line of text: whether `keep` was asked and with what,
+// then what became of the name.
+std::string keepReport(ExportFolder& exportFolder, const fs::path& folder, const std::string& name,
+                       std::string_view bytes, bool keeps)
+{
+    // Looked at as the save must look: the entry itself, not what a link leads to.
+    struct stat before
+    {};
+    const bool regularBefore = ::lstat((folder / name).c_str(), &before) == 0 && S_ISREG(before.st_mode);
+    std::string asked = "not asked";
+    const auto keep = [&](const FileIdentity& identity) {
+        const bool sameFile =
+            regularBefore && identity == FileIdentity{static_cast<std::uint64_t>(before.st_dev),
+                                                      static_cast<std::uint64_t>(before.st_ino)};
+        asked = sameFile ? "asked of the file there" : "asked of another file";
+        return keeps;
+    };
+    std::string result;
+    try {
+        const auto saved = exportFolder.SaveFileUnless(name, bytes, keep);
+        result = !saved                                    ? "kept"
+                 : saved->outcome == SaveOutcome::Created  ? "created"
+                 : saved->outcome == SaveOutcome::Replaced ? "replaced"
+                                                           : "unchanged";
+    } catch (const ServiceError& failure) {
+        result = std::string("failed: ") + failure.what();
+    }
+    // Read only a regular file: reading a pipe would block.
+    const auto type = fs::symlink_status(folder / name).type();
+    const auto content = type == fs::file_type::regular ? "\"" + readFile(folder / name) + "\"" : "no file";
+    return name + ": " + asked + ", " + result + ", " + content + "\n";
+}
+
+// SaveFileUnless asks `keep` only of a regular file found at the name, with that file's identity: a new
+// name never asks, and an entry that is no regular file is never passed on (nor opened: a pipe would
+// block). A file that `keep` keeps is left as it is; otherwise the save goes on as SaveFile does.
+TEST_P(LocalFileSystemTest, SaveFileUnlessAsksKeepOnlyOfARegularFileAtTheName)
+{
+    const auto& root = folder.path();
+    TempFolder outside;
+    writeFile(outside.path() / "precious", "outside");
+    writeFile(root / "Kept_1A.dvdid.xml", "older");
+    writeFile(root / "KeptSame_1A.dvdid.xml", "new");
+    writeFile(root / "Replaced_1A.dvdid.xml", "older");
+    ASSERT_EQ(::chmod((root / "Replaced_1A.dvdid.xml").c_str(), 0640), 0);
+    writeFile(root / "Same_1A.dvdid.xml", "new");
+    ASSERT_EQ(::mkfifo((root / "Pipe_1A.dvdid.xml").c_str(), 0600), 0);
+    fs::create_symlink(outside.path() / "precious", root / "Link_1A.dvdid.xml");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const auto socketPath = (root / "Socket_1A.dvdid.xml").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_directory(root / "Folder_1A.dvdid.xml");
+    // A name that leads out of the folder is refused before it is looked at, even where a file that
+    // `keep` would keep lies at the end of it.
+    fs::create_directory(root / "sub");
+    writeFile(root / "sub" / "Inner_1A.dvdid.xml", "inner");
+    const auto keptBefore = statusOf(root / "Kept_1A.dvdid.xml");
+
+    const struct
+    {
+        std::string name;
+        bool keeps;
+        std::string expected;
+    } cases[] = {
+        {"New_1A.dvdid.xml", true, "not asked, created, \"new\""},
+        {"Kept_1A.dvdid.xml", true, "asked of the file there, kept, \"older\""},
+        {"KeptSame_1A.dvdid.xml", true, "asked of the file there, kept, \"new\""},
+        {"Replaced_1A.dvdid.xml", false, "asked of the file there, replaced, \"new\""},
+        {"Same_1A.dvdid.xml", false, "asked of the file there, unchanged, \"new\""},
+        {"Pipe_1A.dvdid.xml", true, "not asked, replaced, \"new\""},
+        {"Link_1A.dvdid.xml", true, "not asked, replaced, \"new\""},
+        {"Socket_1A.dvdid.xml", true, "not asked, replaced, \"new\""},
+        {"Folder_1A.dvdid.xml", true,
+         "not asked, failed: Could not write " + text::quoted(folder.pathOf("Folder_1A.dvdid.xml")) +
+             ": Is a directory, no file"},
+        {"sub/Inner_1A.dvdid.xml", true,
+         "not asked, failed: Could not write " + text::quoted(folder.pathOf("sub/Inner_1A.dvdid.xml")) +
+             ": Invalid argument, \"inner\""},
+    };
+    const auto output = outputOfChildWithin(20, [&] {
+        const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+        std::string report;
+        for (const auto& c : cases)
+            report += keepReport(*exportFolder, root, c.name, "new", c.keeps);
+        return report;
+    });
+    ::close(socket);
+    std::string expected;
+    for (const auto& c : cases)
+        expected += c.name + ": " + c.expected + "\n";
+    EXPECT_EQ(output, expected);
+
+    // The kept file is the same file, not written to; the replaced one keeps its permission bits; the
+    // link's target is untouched.
+    const auto keptAfter = statusOf(root / "Kept_1A.dvdid.xml");
+    EXPECT_EQ(keptAfter.st_ino, keptBefore.st_ino);
+    EXPECT_EQ(keptAfter.st_mtim.tv_sec, keptBefore.st_mtim.tv_sec);
+    EXPECT_EQ(keptAfter.st_mtim.tv_nsec, keptBefore.st_mtim.tv_nsec);
+    EXPECT_EQ(statusOf(root / "Replaced_1A.dvdid.xml").st_mode & 07777, 0640u);
+    EXPECT_EQ(readFile(outside.path() / "precious"), "outside");
+    EXPECT_EQ(listFolder(root), "Folder_1A.dvdid.xml\nKeptSame_1A.dvdid.xml\nKept_1A.dvdid.xml\n"
+                                "Link_1A.dvdid.xml\nNew_1A.dvdid.xml\nPipe_1A.dvdid.xml\n"
+                                "Replaced_1A.dvdid.xml\nSame_1A.dvdid.xml\nSocket_1A.dvdid.xml\nsub");
+}
+
+// In a folder that takes no new entry, a file that `keep` keeps is not overwritten in place, not even
+// refused for its other names; one that it does not keep goes the in-place way, with its refusal of a
+// file that has other names.
+TEST_P(LocalFileSystemTest, SaveFileUnlessInAFolderThatTakesNoEntry)
+{
+    const auto locked = folder.path() / "locked";
+    const auto outside = folder.path() / "outside";
+    fs::create_directory(locked);
+    fs::create_directory(outside);
+    writeFile(locked / "Single_1A.dvdid.xml", "older");
+    writeFile(outside / "precious", "outside");
+    fs::create_hard_link(outside / "precious", locked / "Linked_1A.dvdid.xml");
+    for (const auto* name : {"Single_1A.dvdid.xml", "Linked_1A.dvdid.xml"})
+        fs::permissions(locked / name, fs::perms(0666));
+    fs::permissions(locked, fs::perms(0555));
+    constexpr uid_t kNobody = 65534;
+    const auto route = GetParam();
+    const auto output = outputOfChild([&] {
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            return std::string("cannot drop privileges");
+        auto unprivileged = fileSystemTaking(route);
+        const auto exportFolder = unprivileged.OpenExportFolder(text::fromPath(locked) + "/");
+        std::string report;
+        for (const bool keeps : {true, false}) {
+            for (const auto* name : {"Single_1A.dvdid.xml", "Linked_1A.dvdid.xml"})
+                report += keepReport(*exportFolder, locked, name, "new", keeps);
+        }
+        return report;
+    });
+    fs::permissions(locked, fs::perms(0755));
+    EXPECT_EQ(output, "Single_1A.dvdid.xml: asked of the file there, kept, \"older\"\n"
+                      "Linked_1A.dvdid.xml: asked of the file there, kept, \"outside\"\n"
+                      "Single_1A.dvdid.xml: asked of the file there, replaced, \"new\"\n"
+                      "Linked_1A.dvdid.xml: asked of the file there, failed: Could not write " +
+                          text::quoted(text::fromPath(locked / "Linked_1A.dvdid.xml")) +
+                          ": the folder takes no new file, and the file there has other names (hard links) "
+                          "that overwriting it in place would change too, \"outside\"\n");
+    EXPECT_EQ(readFile(outside / "precious"), "outside");
+    EXPECT_EQ(listFolder(locked), "Linked_1A.dvdid.xml\nSingle_1A.dvdid.xml");
 }
 
 // A disk with no room left: a rerun whose files hold their bytes already changes nothing and needs no
