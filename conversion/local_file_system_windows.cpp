@@ -317,12 +317,20 @@ public:
     LocalExportFolder(const LocalExportFolder&) = delete;
     LocalExportFolder& operator=(const LocalExportFolder&) = delete;
 
+    // A name that the folder did not hold when it was listed, and that no save of this run has made
+    // since, leads to no file of this run: it needs no look, which under Wine costs a scan of the whole
+    // folder. (A file that another program makes meanwhile is not seen here; its save still is.)
     std::optional<FileIdentity> IdentityOf(const std::string& name) override
     {
         const auto path = path_ + name;
         if (path.find('\0') != std::string::npos)
             return std::nullopt;
-        return identityOfFile(longPath(path));
+        const auto target = longPath(path);
+        const auto nameStart = target.find_last_of(L'\\') + 1;
+        if (names_ && target.compare(0, nameStart, folder_) == 0 && nameStart == folder_.size() &&
+            !names_->contains(nameKey(target.substr(nameStart))))
+            return std::nullopt;
+        return identityOfFile(target);
     }
 
     SavedFile SaveFile(const std::string& name, std::string_view bytes) override;

@@ -145,6 +145,27 @@ TEST_F(LocalFileSystemTest, AFileMadeAfterTheFolderWasOpenedIsReadFirstToo)
     EXPECT_EQ(exportFolder->SaveFile("V_1A.dvdid.xml", "v").outcome, SaveOutcome::Unchanged);
 }
 
+// The identity of a name is the file that Windows finds under it, whatever its letter case: a file of
+// this run, or one that the folder held when it was opened.
+TEST_F(LocalFileSystemTest, IdentityOfANameIsTheFileWindowsFindsUnderIt)
+{
+    writeFile(folder.path() / "Old_1A.dvdid.xml", "old");
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    const auto old = exportFolder->IdentityOf("old_1a.dvdid.xml");
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(exportFolder->IdentityOf("OLD_1A.DVDID.XML"), old);
+
+    EXPECT_EQ(exportFolder->IdentityOf("Alien_1A.dvdid.xml"), std::nullopt);
+    const auto saved = exportFolder->SaveFile("Alien_1A.dvdid.xml", "alien");
+    EXPECT_EQ(exportFolder->IdentityOf("ALIEN_1A.dvdid.xml"), saved.identity);
+    EXPECT_NE(saved.identity, *old);
+
+    fs::create_directory(folder.path() / "Sub_1A.dvdid.xml");
+    const auto reopened = fileSystem.OpenExportFolder(folder.withSeparator());
+    EXPECT_EQ(reopened->IdentityOf("Sub_1A.dvdid.xml"), std::nullopt) << "a folder is no file";
+    EXPECT_EQ(reopened->IdentityOf("alien_1a.dvdid.xml"), saved.identity);
+}
+
 TEST_F(LocalFileSystemTest, ASaveClearsWhatAKilledSaveOfTheNameLeftBehind)
 {
     // A kill during the write leaves the hidden temporary file of that name, never a partial file.
