@@ -38,47 +38,52 @@ enum class EntryKind
     Other, // a device, a pipe, a console
 };
 
-// What the path leads to, links followed.
-EntryKind entryKind(const std::string& path)
-{
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return EntryKind::None;
-    // Opening for no access at all needs no rights to the entry's content; backup semantics let a
-    // folder be opened too.
-    const HANDLE entry =
-        CreateFileW(longPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (entry == INVALID_HANDLE_VALUE)
-        return EntryKind::None;
-    auto kind = EntryKind::Other;
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(entry) == FILE_TYPE_DISK && GetFileInformationByHandle(entry, &information) != 0)
-        kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder
-                                                                              : EntryKind::File;
-    CloseHandle(entry);
-    return kind;
-}
-
 FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information)
 {
     return {information.dwVolumeSerialNumber,
             (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
 }
 
+struct Entry
+{
+    EntryKind kind = EntryKind::None;
+    FileIdentity identity; // of a file or folder
+};
+
+// What the path leads to, links followed.
+Entry entryAt(const std::wstring& path)
+{
+    // Opening for no access at all needs no rights to the entry's content; backup semantics let a
+    // folder be opened too.
+    const HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    Entry entry{EntryKind::Other, {}};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information) != 0) {
+        entry.kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder
+                                                                                    : EntryKind::File;
+        entry.identity = identityOf(information);
+    }
+    CloseHandle(handle);
+    return entry;
+}
+
+EntryKind entryKind(const std::string& path)
+{
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return EntryKind::None;
+    return entryAt(longPath(path)).kind;
+}
+
 // The identity of the regular file that the path leads to, links followed.
 std::optional<FileIdentity> identityOfFile(const std::wstring& path)
 {
-    const HANDLE entry = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (entry == INVALID_HANDLE_VALUE)
+    const auto entry = entryAt(path);
+    if (entry.kind != EntryKind::File)
         return std::nullopt;
-    std::optional<FileIdentity> identity;
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(entry) == FILE_TYPE_DISK && GetFileInformationByHandle(entry, &information) != 0 &&
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        identity = identityOf(information);
-    CloseHandle(entry);
-    return identity;
+    return entry.identity;
 }
 
 FileIdentity identityOfHandle(HANDLE file)

@@ -52,8 +52,25 @@ std::string fromPath(const std::filesystem::path& path)
 
 namespace {
 
-// The length of the valid UTF-8 sequence at the start of `text` and its code point; 0 when the first
-// byte starts none (a stray continuation byte, a cut sequence, an overlong form, a surrogate).
+// Characters that a terminal or a message box would act on instead of showing: the C0 and C1 controls
+// and DEL (a title with U+009B starts a terminal escape sequence), the line and paragraph separators,
+// and the marks that reverse the direction of the text that follows them.
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kDigits[(value >> static_cast<unsigned>(shift)) & 0xFU];
+}
+
+} // namespace
+
 std::size_t decodeOne(std::string_view text, char32_t& codePoint)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -84,25 +101,6 @@ std::size_t decodeOne(std::string_view text, char32_t& codePoint)
     }
     return 0;
 }
-
-// Characters that a terminal or a message box would act on instead of showing: the C0 and C1 controls
-// and DEL (a title with U+009B starts a terminal escape sequence), the line and paragraph separators,
-// and the marks that reverse the direction of the text that follows them.
-bool isControl(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out += prefix;
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += kDigits[(value >> static_cast<unsigned>(shift)) & 0xFU];
-}
-
-} // namespace
 
 std::string quoted(std::string_view path)
 {

@@ -15,6 +15,10 @@ std::size_t codePointCount(std::string_view utf8);
 std::string_view firstCodePoints(std::string_view utf8, std::size_t count);
 std::string_view lastCodePoints(std::string_view utf8, std::size_t count);
 
+// The length of the strict UTF-8 sequence at the start of `text` (shortest form, no surrogate, at most
+// U+10FFFF), with its code point in `codePoint`; 0 when the first byte starts no such sequence.
+std::size_t decodeOne(std::string_view text, char32_t& codePoint);
+
 // A path from a UTF-8 text, so that non-ASCII paths work on every platform.
 std::filesystem::path toPath(std::string_view utf8);
 std::string fromPath(const std::filesystem::path& path);

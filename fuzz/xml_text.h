@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -26,25 +28,9 @@ inline std::u32string xmlCharactersOf(std::string_view bytes, std::size_t* rejec
     std::u32string characters;
     std::size_t dropped = 0;
     for (std::size_t i = 0; i < bytes.size();) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xE  ? 3
-                                   : (lead >> 3) == 0x1E ? 4
-                                                         : 0;
-        bool valid = length != 0 && i + length <= bytes.size();
-        char32_t c = length == 1   ? lead
-                     : length == 2 ? lead & 0x1FU
-                     : length == 3 ? lead & 0x0FU
-                                   : lead & 0x07U;
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0U) == 0x80U;
-            c = (c << 6) | (next & 0x3FU);
-        }
-        static constexpr char32_t kSmallestOfLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= kSmallestOfLength[length] && isXmlCharacter(c);
-        if (valid) {
+        char32_t c = 0;
+        const auto length = text::decodeOne(bytes.substr(i), c);
+        if (length != 0 && isXmlCharacter(c)) {
             characters += c;
             i += length;
         } else {
