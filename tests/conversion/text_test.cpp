@@ -28,6 +28,19 @@ TEST(Utf8Text, CutsAtCodePointBoundaries)
     EXPECT_EQ(lastCodePoints(mixed, 99), mixed);
 }
 
+// Only the 26 ASCII letters change case: a dotless or dotted i of Turkish, or any other byte, stays.
+TEST(AsciiCase, ChangesTheAsciiLettersAlone)
+{
+    EXPECT_EQ(asciiUpper("windows-1252 iso-8859-1 us-ascii"), "WINDOWS-1252 ISO-8859-1 US-ASCII");
+    EXPECT_EQ(asciiUpper("@[`{ \xC4\xB1\xC4\xB0 \xE9"), "@[`{ \xC4\xB1\xC4\xB0 \xE9");
+    EXPECT_TRUE(equalsIgnoringAsciiCase("Windows-1252", "WINDOWS-1252"));
+    EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("us-ascii", "US-ASC\xC4\xB0I"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4\xB1", "I"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("ascii", "ascii "));
+}
+
 TEST(Utf8Text, PathsRoundTripNonAscii)
 {
     const std::string name = "Am\xC3\xA9lie \xE2\x80\x93 \xE2\x82\xAC";
