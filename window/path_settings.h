@@ -18,9 +18,9 @@ public:
 
     // Stores both values, the collection path first, and writes them out at once; a file that holds
     // them already is left byte for byte. A settings file that cannot be read as it stands (damaged, or
-    // larger than 1 MiB) is first kept beside it ("Tarnwick.conf.unreadable"). Returns the empty text when there is nothing to tell,
-    // otherwise a message for the user: what failed, with the store and the reason, or where the
-    // unreadable file was kept.
+    // larger than 1 MiB) is first kept beside it ("Tarnwick.conf.unreadable"). Returns the empty text when
+    // there is nothing to tell, otherwise a message for the user: what failed, with the store and the reason,
+    // or where the unreadable file was kept.
     static QString store(const QString& profilerXml, const QString& exportFolder);
 
     // Where the values live, as the user would look for them (a file path or a registry key).
