@@ -9,12 +9,9 @@ namespace tarnwick::frontend {
 
 namespace {
 
-// The design's margins: right of its widest controls, and below the credit line; and the gaps that
-// keep a chooser off its box and the progress label off the button when those grow.
+// The design's margins: right of its widest controls, and below the credit line.
 constexpr int kRightMargin = kClientWidth - (24 + 345);
 constexpr int kBottomMargin = kClientHeight - (176 + 17);
-constexpr int kChooserGap = 293 - (24 + 265);
-constexpr int kProgressGap = 152 - (32 + 89);
 
 bool isLabelOrBox(ControlKind kind)
 {
@@ -44,14 +41,17 @@ FormGeometry layOutForm(const FormNeeds& needs, double leastScale, int clientWid
             scaled(layout.left), scaled(layout.top), std::max(scaled(layout.width), need.width),
             scaled(layout.height)};
     }
-    auto& progress = geometry.controls[static_cast<std::size_t>(Control::labelProgress)];
-    progress.left = std::max(progress.left, geometry.of(Control::cbStart).right() + scaled(kProgressGap));
+    // What a control grew beyond its scaled width moves the one right of it as far.
+    const auto grown = [&](Control control) {
+        return geometry.of(control).width - scaled(layoutOf(control).width);
+    };
+    geometry.controls[static_cast<std::size_t>(Control::labelProgress)].left += grown(Control::cbStart);
     for (const auto& layout : kChoosers) {
         const auto& need = needs.choosers[static_cast<std::size_t>(layout.chooser)];
         const auto& box = geometry.of(layout.box);
         geometry.choosers[static_cast<std::size_t>(layout.chooser)] = {
-            std::max(scaled(layout.left), box.right() + scaled(kChooserGap)), box.top,
-            std::max(scaled(layout.width), need.width), box.height};
+            scaled(layout.left) + grown(layout.box), box.top, std::max(scaled(layout.width), need.width),
+            box.height};
     }
 
     auto& minimum = geometry.minimum;

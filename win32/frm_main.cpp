@@ -1,14 +1,20 @@
 #include "win32/frm_main.h"
 
 #include "conversion/service_error.h"
+#include "conversion/user_path.h"
 #include "conversion/windows_text.h"
 #include "win32/dpi.h"
 #include "win32/path_completion.h"
 #include "win32/system_message_box.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <objbase.h>
+#include <oleacc.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
 
 namespace tarnwick::win32 {
 
@@ -18,14 +24,55 @@ using frontend::Control;
 using frontend::ControlKind;
 
 constexpr const wchar_t* kWindowClass = L"TarnwickMainWindow";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+// Resizable: the width goes to the labels and the boxes; the height is the font's (WM_GETMINMAXINFO).
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME;
 // Control ids start above IDOK and IDCANCEL, which IsDialogMessage sends for Enter and Esc: cbStart
 // is neither the default nor the cancel button.
 constexpr int kFirstControlId = 100;
+constexpr int kFirstChooserId = 120;
 
 int idOf(Control control)
 {
     return kFirstControlId + static_cast<int>(control);
+}
+
+int idOf(frontend::Chooser chooser)
+{
+    return kFirstChooserId + static_cast<int>(chooser);
+}
+
+// Releases a COM interface when it goes.
+template <typename Interface>
+struct Released
+{
+    Interface* pointer = nullptr;
+    Released() = default;
+    Released(const Released&) = delete;
+    Released& operator=(const Released&) = delete;
+    ~Released()
+    {
+        if (pointer != nullptr)
+            pointer->Release();
+    }
+    Interface* operator->() const { return pointer; }
+    Interface** out() { return &pointer; }
+};
+
+bool isFolder(const std::wstring& path)
+{
+    const auto attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::wstring documentsFolder()
+{
+    PWSTR path = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &path)))
+        folder = path;
+    CoTaskMemFree(path);
+    return folder;
 }
 
 int scaled(int pixelsAt96Dpi, UINT dpi)
@@ -85,6 +132,10 @@ std::wstring textOf(HWND control)
     return text;
 }
 
+// What a push button's edge and focus rectangle take from each side of its text, at 96 DPI.
+constexpr int kButtonMarginX = 4;
+constexpr int kButtonMarginY = 2;
+
 // The room that a control's own drawing leaves for its text, in pixels at `dpi`.
 SIZE roomForText(HWND control, ControlKind kind, UINT dpi)
 {
@@ -92,9 +143,9 @@ SIZE roomForText(HWND control, ControlKind kind, UINT dpi)
     GetClientRect(control, &client);
     SIZE room{client.right - client.left, client.bottom - client.top};
     if (kind == ControlKind::Button) {
-        // The button's edge and its focus rectangle.
-        room.cx -= 2 * scaled(4, dpi);
-        room.cy -= 2 * scaled(4, dpi);
+        // The button's edge, and beside the text its focus rectangle.
+        room.cx -= 2 * scaled(kButtonMarginX, dpi);
+        room.cy -= 2 * scaled(kButtonMarginY, dpi);
     } else if (kind == ControlKind::TextBox) {
         // The caret's margin on either side; the text box's line is what must fit.
         room.cx -= 2 * scaled(1, dpi);
@@ -104,8 +155,17 @@ SIZE roomForText(HWND control, ControlKind kind, UINT dpi)
 
 } // namespace
 
-frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSystem)
-    : FormBehaviour(std::move(store), fileSystem)
+bool systemMessageFont(UINT dpi, LOGFONTW& font)
+{
+    NONCLIENTMETRICSW metrics{};
+    if (!nonClientMetricsAt(dpi, metrics))
+        return false;
+    font = metrics.lfMessageFont;
+    return true;
+}
+
+frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSystem, FontSource fontSource)
+    : FormBehaviour(std::move(store), fileSystem), fontSource_(std::move(fontSource))
 {
     const auto instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX commonControls{sizeof(commonControls), ICC_STANDARD_CLASSES};
@@ -133,6 +193,26 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
         if (layout.kind == ControlKind::TextBox)
             SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
     }
+    // The choosers come after every control of the design, so they follow cbStart in the tab order.
+    for (const auto& layout : frontend::kChoosers) {
+        auto* button = CreateWindowExW(
+            0, L"BUTTON", windows::toWide(std::string(layout.text)).c_str(),
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_.get(),
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.chooser))), instance, nullptr);
+        if (button == nullptr)
+            failWithSystemReason("Could not create the control " + std::string(layout.name));
+        choosers_[static_cast<std::size_t>(layout.chooser)] = button;
+    }
+    // "..." says nothing to a screen reader: each chooser gets its name through the accessibility
+    // layer's annotation (the button's own text stays what it shows). Without it the name is "...".
+    if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                   reinterpret_cast<void**>(&accessibleNames_)))) {
+        for (const auto& layout : frontend::kChoosers) {
+            accessibleNames_->SetHwndPropStr(control(layout.chooser), static_cast<DWORD>(OBJID_CLIENT),
+                                             CHILDID_SELF, PROPID_ACC_NAME,
+                                             windows::toWide(std::string(layout.accessibleName)).c_str());
+        }
+    }
     // The shell makes its completion list after every control, so each label still directly
     // precedes its box in the window order that assistive technology reads.
     attachPathCompletion(control(Control::textProfilerXML), PathEntries::FilesAndFolders);
@@ -145,7 +225,17 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
     Form_Load();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    if (accessibleNames_ != nullptr) {
+        if (window_) {
+            const MSAAPROPID name = PROPID_ACC_NAME;
+            for (auto* chooser : choosers_)
+                accessibleNames_->ClearHwndProps(chooser, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+        }
+        accessibleNames_->Release();
+    }
+}
 
 void frmMain::show(int showCommand)
 {
@@ -159,37 +249,99 @@ HWND frmMain::control(Control which) const
     return controls_[static_cast<std::size_t>(which)];
 }
 
+HWND frmMain::control(frontend::Chooser which) const
+{
+    return choosers_[static_cast<std::size_t>(which)];
+}
+
 void frmMain::layOut(UINT dpi)
 {
     dpi_ = dpi;
-    NONCLIENTMETRICSW metrics{};
+    LOGFONTW wanted{};
     // Without a font of its own every control draws in the bold system font, and the labels wrap.
-    auto* font = nonClientMetricsAt(dpi, metrics) ? CreateFontIndirectW(&metrics.lfMessageFont) : nullptr;
-    for (const auto& layout : frontend::kControls) {
-        auto* control = this->control(layout.control);
-        SetWindowPos(control, nullptr, scaled(layout.left, dpi), scaled(layout.top, dpi),
-                     scaled(layout.width, dpi), scaled(layout.height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
-        if (font != nullptr)
-            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
-    if (font != nullptr)
+    auto* font = fontSource_ && fontSource_(dpi, wanted) ? CreateFontIndirectW(&wanted) : nullptr;
+    if (font != nullptr) {
+        for (auto* control : controls_)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        for (auto* chooser : choosers_)
+            SendMessageW(chooser, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         font_.reset(font);
+    }
     // The frame as the window has it now: the system scales the title bar and borders itself (or, as
     // Wine does, keeps them), so the client area comes out exact either way.
     RECT outer{};
     RECT client{};
     GetWindowRect(window_.get(), &outer);
     GetClientRect(window_.get(), &client);
-    const auto frameWidth = (outer.right - outer.left) - client.right;
-    const auto frameHeight = (outer.bottom - outer.top) - client.bottom;
-    SetWindowPos(window_.get(), nullptr, 0, 0, scaled(frontend::kClientWidth, dpi) + frameWidth,
-                 scaled(frontend::kClientHeight, dpi) + frameHeight,
+    frame_ = {(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+    // Laid out at the least width first, so that what the font needs decides the least size.
+    geometry_ = frontend::layOutForm(measuredNeeds(), static_cast<double>(dpi) / USER_DEFAULT_SCREEN_DPI);
+    const auto width = IsZoomed(window_.get()) ? client.right : geometry_.minimum.width;
+    place(width);
+    SetWindowPos(window_.get(), nullptr, 0, 0, width + frame_.cx, geometry_.minimum.height + frame_.cy,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    InvalidateRect(window_.get(), nullptr, TRUE);
 }
 
-SIZE frmMain::extentOf(Control which, const std::wstring& text) const
+void frmMain::place(int clientWidth)
 {
-    auto* control = this->control(which);
+    const auto geometry = frontend::layOutForm(measuredNeeds(), static_cast<double>(dpi_) / USER_DEFAULT_SCREEN_DPI,
+                                               clientWidth);
+    const auto move = [](HWND control, const frontend::Rect& rect) {
+        SetWindowPos(control, nullptr, rect.left, rect.top, rect.width, rect.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    for (const auto& layout : frontend::kControls)
+        move(control(layout.control), geometry.of(layout.control));
+    for (const auto& layout : frontend::kChoosers)
+        move(control(layout.chooser), geometry.of(layout.chooser));
+}
+
+frontend::FormNeeds frmMain::measuredNeeds() const
+{
+    frontend::FormNeeds needs;
+    // A line as high as the tallest letters.
+    const std::wstring tallest = L"\u00c4gjy";
+    const auto buttonNeed = [&](HWND button) {
+        const auto extent = extentIn(button, textOf(button));
+        return frontend::Size{static_cast<int>(extent.cx) + 2 * scaled(kButtonMarginX, dpi_),
+                              static_cast<int>(extentIn(button, tallest).cy) + 2 * scaled(kButtonMarginY, dpi_)};
+    };
+    for (const auto& layout : frontend::kControls) {
+        auto* control = this->control(layout.control);
+        auto& need = needs.controls[static_cast<std::size_t>(layout.control)];
+        switch (layout.kind) {
+        case ControlKind::Label: {
+            auto extent = extentIn(control, textOf(control));
+            if (layout.control == Control::labelProgress) {
+                for (const auto sample : frontend::kProgressSamples)
+                    extent.cx = std::max(extent.cx, extentIn(control, windows::toWide(std::string(sample))).cx);
+            }
+            need = {static_cast<int>(extent.cx), static_cast<int>(extentIn(control, tallest).cy)};
+            break;
+        }
+        case ControlKind::TextBox: {
+            // The box's edge, as the control draws it.
+            RECT outer{};
+            RECT inner{};
+            GetWindowRect(control, &outer);
+            GetClientRect(control, &inner);
+            const auto edge = (outer.bottom - outer.top) - inner.bottom;
+            need = {0, static_cast<int>(extentIn(control, tallest).cy + edge)};
+            break;
+        }
+        case ControlKind::Button:
+            need = buttonNeed(control);
+            break;
+        }
+    }
+    for (const auto& layout : frontend::kChoosers)
+        needs.choosers[static_cast<std::size_t>(layout.chooser)] = buttonNeed(control(layout.chooser));
+    return needs;
+}
+
+SIZE frmMain::extentIn(HWND control, const std::wstring& text) const
+{
     auto* context = GetDC(control);
     auto* previousFont =
         SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
@@ -201,28 +353,109 @@ SIZE frmMain::extentOf(Control which, const std::wstring& text) const
     return extent;
 }
 
-bool frmMain::fits(Control which, const std::wstring& text) const
+SIZE frmMain::extentOf(Control which, const std::wstring& text) const
 {
-    const auto kind = frontend::layoutOf(which).kind;
-    const auto room = roomForText(control(which), kind, dpi_);
+    return extentIn(control(which), text);
+}
+
+bool frmMain::fitsIn(HWND control, ControlKind kind, const std::wstring& text) const
+{
+    const auto room = roomForText(control, kind, dpi_);
     // A text box's line is as high as its tallest letters; an empty label still needs one line.
-    const auto extent = extentOf(
-        which, text.empty() || kind == ControlKind::TextBox ? std::wstring(L"\u00c4gjy") + text : text);
+    const auto extent =
+        extentIn(control, text.empty() || kind == ControlKind::TextBox ? std::wstring(L"\u00c4gjy") + text : text);
     if (kind == ControlKind::TextBox)
         return extent.cy <= room.cy;
     return extent.cx <= room.cx && extent.cy <= room.cy;
+}
+
+bool frmMain::fits(Control which, const std::wstring& text) const
+{
+    return fitsIn(control(which), frontend::layoutOf(which).kind, text);
 }
 
 std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const
 {
     std::vector<std::string> names;
     for (const auto& layout : frontend::kControls) {
-        const auto text =
-            layout.kind == ControlKind::TextBox ? std::wstring() : textOf(control(layout.control));
-        if (!fits(layout.control, text))
+        std::vector<std::wstring> texts{layout.kind == ControlKind::TextBox ? std::wstring()
+                                                                            : textOf(control(layout.control))};
+        if (layout.control == Control::labelProgress) {
+            for (const auto sample : frontend::kProgressSamples)
+                texts.push_back(windows::toWide(std::string(sample)));
+        }
+        if (!std::all_of(texts.begin(), texts.end(), [&](const auto& text) { return fits(layout.control, text); }))
+            names.emplace_back(layout.name);
+    }
+    for (const auto& layout : frontend::kChoosers) {
+        if (!fitsIn(control(layout.chooser), ControlKind::Button, textOf(control(layout.chooser))))
             names.emplace_back(layout.name);
     }
     return names;
+}
+
+std::wstring frmMain::startFolderFor(const std::wstring& boxText)
+{
+    std::wstring path;
+    try {
+        path = windows::toWide(resolveUserPath(windows::fromWide(boxText)));
+    } catch (const std::exception&) {
+        // A "~" without a home folder, or a text that is no path: nothing usable.
+    }
+    if (!path.empty() && !PathIsRelativeW(path.c_str())) {
+        if (isFolder(path))
+            return path;
+        const auto separator = path.find_last_of(L"\\/");
+        if (separator != std::wstring::npos) {
+            auto parent = path.substr(0, separator);
+            if (parent.size() == 2 && parent[1] == L':')
+                parent += L'\\'; // "C:" alone is the drive's current folder
+            if (isFolder(parent))
+                return parent;
+        }
+    }
+    return documentsFolder();
+}
+
+void frmMain::choose(frontend::Chooser which)
+{
+    const auto& layout = frontend::layoutOf(which);
+    const bool pickFolder = which == frontend::Chooser::chooseExportFolder;
+    auto* box = control(layout.box);
+    const auto text = textOf(box);
+    Released<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.out()))))
+        return;
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    options |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
+    options |= pickFolder ? FOS_PICKFOLDERS : FOS_FILEMUSTEXIST;
+    dialog->SetOptions(options);
+    dialog->SetTitle(windows::toWide(std::string(layout.accessibleName)).c_str());
+    if (!pickFolder) {
+        const COMDLG_FILTERSPEC types[] = {{L"XML files (*.xml)", L"*.xml"}, {L"All files (*.*)", L"*.*"}};
+        dialog->SetFileTypes(static_cast<UINT>(std::size(types)), types);
+        dialog->SetFileTypeIndex(1);
+        dialog->SetDefaultExtension(L"xml");
+    }
+    const auto folder = startFolderFor(text);
+    Released<IShellItem> start;
+    if (!folder.empty() && SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(start.out()))))
+        dialog->SetFolder(start.pointer);
+    // The file that the box names is the one chosen when the dialog opens.
+    if (!pickFolder && !text.empty() && !isFolder(text)) {
+        const auto separator = text.find_last_of(L"\\/");
+        dialog->SetFileName((separator == std::wstring::npos ? text : text.substr(separator + 1)).c_str());
+    }
+    if (dialog->Show(window_.get()) != S_OK)
+        return; // Cancel, or no dialog: the box keeps its text
+    Released<IShellItem> picked;
+    PWSTR path = nullptr;
+    if (SUCCEEDED(dialog->GetResult(picked.out())) && SUCCEEDED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        SetWindowTextW(box, path);
+        SetFocus(box);
+    }
+    CoTaskMemFree(path);
 }
 
 std::string frmMain::GetText(TextBox box)
@@ -388,7 +621,31 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             cbStart_Click();
             destroyOnceNoRunIsLeft();
         }
+        for (const auto& layout : frontend::kChoosers) {
+            if (LOWORD(wParam) == idOf(layout.chooser) && HIWORD(wParam) == BN_CLICKED)
+                choose(layout.chooser);
+        }
         return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED && geometry_.minimum.width > 0)
+            place(LOWORD(lParam));
+        return 0;
+    case WM_GETMINMAXINFO: {
+        if (geometry_.minimum.width == 0) // still being made
+            return DefWindowProcW(window_.get(), message, wParam, lParam);
+        // As narrow as the font allows, as wide as the user likes, as high as the font needs.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const auto height = geometry_.minimum.height + frame_.cy;
+        limits->ptMinTrackSize = {geometry_.minimum.width + frame_.cx, height};
+        limits->ptMaxTrackSize.y = height;
+        limits->ptMaxSize.y = height;
+        return 0;
+    }
+    case WM_SETTINGCHANGE:
+        // A new message font (a larger text size chosen in the settings): every text must still fit.
+        if (wParam == SPI_SETNONCLIENTMETRICS)
+            layOut(dpi_);
+        return DefWindowProcW(window_.get(), message, wParam, lParam);
     case WM_ACTIVATE:
         // The focus comes back to the control that had it, at first textProfilerXML.
         if (LOWORD(wParam) == WA_INACTIVE) {
@@ -400,8 +657,8 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_DPICHANGED: {
-        // The system suggests where the window goes; its size is the client area's at the new DPI,
-        // which layOut has just set.
+        // The system suggests where the window goes; its size is the least at the new DPI, which
+        // layOut has just set.
         layOut(HIWORD(wParam));
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         SetWindowPos(window_.get(), nullptr, suggested->left, suggested->top, 0, 0,

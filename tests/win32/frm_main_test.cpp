@@ -204,11 +204,15 @@ TEST(Win32Window, TabOrderAndStartFocus)
     ObservedWindow window(key);
     window.show();
     EXPECT_EQ(GetFocus(), window.control(Control::textProfilerXML));
-    const Control order[] = {Control::textProfilerXML, Control::textExportFolder, Control::cbStart,
-                             Control::textProfilerXML};
+    // The design's three, then the choosers.
+    const HWND order[] = {window.control(Control::textProfilerXML),
+                          window.control(Control::textExportFolder),
+                          window.control(Control::cbStart),
+                          window.control(frontend::Chooser::chooseProfilerXML),
+                          window.control(frontend::Chooser::chooseExportFolder),
+                          window.control(Control::textProfilerXML)};
     for (std::size_t step = 0; step + 1 < std::size(order); ++step) {
-        EXPECT_EQ(GetNextDlgTabItem(window.handle(), window.control(order[step]), FALSE),
-                  window.control(order[step + 1]))
+        EXPECT_EQ(GetNextDlgTabItem(window.handle(), order[step], FALSE), order[step + 1])
             << "after tab stop " << step;
     }
 }
