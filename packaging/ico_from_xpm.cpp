@@ -1,11 +1,11 @@
-// Writes the program icon, kept as XPM text, as the .ico that the Windows version resource embeds.
-// Plain C++ without Qt, so that the Windows cross build makes it with the host compiler alone.
+// Writes the design's picture, kept as XPM text, as an .ico of one opaque bitmap at its own size,
+// from which the build takes the 16-colour picture of the Windows icon (icotool stores it with its
+// 16-colour palette). Plain C++ without Qt, so that the Windows cross build makes it with the host
+// compiler alone.
 //   tarnwick_ico_from_xpm ICON.xpm OUT.ico
 //
 // It reads the XPM form that packaging/tarnwick.xpm keeps: quoted rows, one character per pixel,
-// colours as "#RRGGBB". Each picture of the .ico is a 32-bit bitmap, opaque, the XPM's pixels scaled
-// without smoothing to 1, 1.5 and 2 times its size, so that a shortcut or the list of installed
-// programs on a dense screen shows the same hard edges and the same 16 colours.
+// colours as "#RRGGBB".
 
 #include <array>
 #include <cstdint>
@@ -126,9 +126,7 @@ void writeIco(const Picture& picture, const std::string& path)
 {
     if (picture.width != picture.height)
         fail("the icon picture is not square");
-    // The drawing itself first (the size that readers without a choice take), then one and a half
-    // and twice its size.
-    const std::array<int, 3> sizes{picture.width, picture.width * 3 / 2, picture.width * 2};
+    const std::array<int, 1> sizes{picture.width};
     std::vector<std::vector<unsigned char>> images;
     for (const int size : sizes)
         images.push_back(iconImage(picture, size));

@@ -17,8 +17,11 @@ inline QString programName()
 // opens; the window and its message boxes take the icon from there, and the font from the desktop.
 void configureApplication();
 
-// The program's picture: 32 x 32 pixels in the 16 colours of the standard VGA palette.
+// The design's picture: 32 x 32 pixels in the 16 colours of the standard VGA palette, which the
+// Windows icon keeps beside the drawing.
 QImage iconImage();
+// The program's icon: packaging/tarnwick.svg drawn at each size from 16 to 256 pixels, with a
+// transparent background.
 QIcon programIcon();
 
 } // namespace tarnwick::window

@@ -21,9 +21,10 @@ expected=(
     usr/share/doc/tarnwick/copyright
     usr/share/doc/tarnwick/changelog.gz
 )
-for size in 32 48 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/tarnwick.png")
 done
+expected+=(usr/share/icons/hicolor/scalable/apps/tarnwick.svg)
 for file in "${expected[@]}"; do
     grep -qxF "$file" "$work/contents" || fail "the package lacks /$file"
 done

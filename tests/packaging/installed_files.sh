@@ -26,8 +26,12 @@ validation=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-valida
 [[ -z $validation ]] || fail "desktop-file-validate: $validation"
 grep -qx 'Exec=tarnwick' "$desktop" || fail "the desktop entry does not start tarnwick"
 grep -qx 'Icon=tarnwick' "$desktop" || fail "the desktop entry does not name the installed icon"
+# The class that the Qt window gives its X11 window (its application name), so that a dock groups the
+# running window with its launcher.
+grep -qx 'StartupWMClass=Tarnwick' "$desktop" || fail "the desktop entry names no StartupWMClass=Tarnwick"
 appstreamcli validate --no-net --pedantic "$metainfo"
 grep -q '<release version="0.02.0004"' "$metainfo" || fail "the AppStream release is not 0.02.0004"
+grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the AppStream metadata names no MIT project licence"
 
 # The licence: MIT (Debian calls it Expat), with the permission text of LICENSE word for word.
 copyright=$prefix/share/doc/tarnwick/copyright
@@ -40,8 +44,11 @@ permission=$(sed -n '/^Permission is hereby granted/,$p' "$(dirname "$0")/../../
 [[ $(sed -n '/^License: Expat$/,$p' "$copyright" | sed -n '/Permission is hereby granted/,$p' | licence_words) == "$permission" ]] ||
     fail "the copyright file's licence text is not that of LICENSE"
 
-# A PNG's IHDR holds width and height as 32-bit big-endian numbers at byte 16.
-for size in 32 48 64 128 256; do
+# The drawing itself for desktops that draw SVG, and a PNG of each size (a PNG's IHDR holds width and
+# height as 32-bit big-endian numbers at byte 16).
+scalable=$prefix/share/icons/hicolor/scalable/apps/tarnwick.svg
+cmp -s "$scalable" "$(dirname "$0")/../../packaging/tarnwick.svg" || fail "the scalable icon is not packaging/tarnwick.svg"
+for size in 16 22 24 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/tarnwick.png
     [[ -f $icon ]] || fail "${icon#"$prefix"/} is not installed"
     printf -v expected '%08x%08x' "$size" "$size"

@@ -300,14 +300,16 @@ private slots:
         QCOMPARE(window.labelProgress->text(), QString());
     }
 
-    // The same picture on the window and as the program icon.
+    // The same picture on the window and as the program icon: the drawing, from 16 to 256 pixels.
     void windowAndProgramIcon()
     {
         frmMain window;
-        const auto expected = tarnwick::window::iconImage().convertToFormat(QImage::Format_ARGB32);
+        const auto expected = tarnwick::window::programIcon();
         for (const auto& icon : {window.windowIcon(), QApplication::windowIcon()}) {
-            QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
-            QCOMPARE(icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), expected);
+            QCOMPARE(icon.availableSizes(), expected.availableSizes());
+            QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+            QVERIFY(icon.availableSizes().contains(QSize(256, 256)));
+            QCOMPARE(icon.pixmap(32, 32).toImage(), expected.pixmap(32, 32).toImage());
         }
     }
 };

@@ -55,6 +55,8 @@ start() {
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tarnwick$' | head -n 1) \
         || fail "no visible window named Tarnwick appeared"
     [[ $(xdotool getwindowname "$window") == Tarnwick ]] || fail "the window is named '$(xdotool getwindowname "$window")'"
+    # The class that the desktop entry's StartupWMClass names.
+    xdotool search --class '^Tarnwick$' | grep -qx "$window" || fail "the window's class is not Tarnwick"
 }
 
 # Asks the program to end (SIGTERM, or the signal given) and expects exit status 0 within 30 seconds.
