@@ -156,6 +156,7 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
         writeTitle(files, title, summary);
         ++walk.position.converted;
         window.SetCaption("Progress: " + std::to_string(walk.position.converted) + "/" + total);
+        window.ReportProgress(walk.position.converted, walk.position.total);
         if (!window.ProcessPendingEvents())
             return RunEnd::WindowClosed;
     }

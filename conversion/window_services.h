@@ -2,6 +2,7 @@
 
 #include "conversion/messages.h"
 
+#include <cstddef>
 #include <string>
 
 namespace tarnwick {
@@ -28,6 +29,14 @@ public:
 
     // Sets the caption of the progress label.
     virtual void SetCaption(const std::string& text) = 0;
+
+    // The count of titles converted, after each title's progress caption, for a desktop that shows
+    // progress beside the window; nothing by default.
+    virtual void ReportProgress(std::size_t converted, std::size_t total)
+    {
+        static_cast<void>(converted);
+        static_cast<void>(total);
+    }
 
     // Shows the message modally and returns the button pressed. After OK the answer is Ok; after Yes
     // and No anything but Yes counts as No.

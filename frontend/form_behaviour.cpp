@@ -46,6 +46,18 @@ void FormBehaviour::cbStart_Click()
     ++runDepth_;
     runConversion(*this, fileSystem_);
     --runDepth_;
+    taskProgress_->clear();
+}
+
+void FormBehaviour::ReportProgress(std::size_t converted, std::size_t total)
+{
+    if (!unloaded_)
+        taskProgress_->show(converted, total);
+}
+
+void FormBehaviour::setTaskProgress(std::unique_ptr<TaskProgress> progress)
+{
+    taskProgress_ = progress ? std::move(progress) : std::make_unique<NoTaskProgress>();
 }
 
 MessageAnswer FormBehaviour::ShowMessage(const Message& message)
@@ -54,6 +66,8 @@ MessageAnswer FormBehaviour::ShowMessage(const Message& message)
     // Once the window is closed the run that asks is on its way out: nothing more appears.
     if (unloaded_)
         return unanswered;
+    if (message.id == MessageId::RunFailed)
+        taskProgress_->showFailure();
     const auto answer = MessageSeam::ask(message, [this](const Message& m) { return showMessageBox(m); });
     // A close while the box was open (a logout) counts as No, so that the run creates nothing more.
     return unloaded_ ? unanswered : answer;

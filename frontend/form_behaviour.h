@@ -4,6 +4,7 @@
 #include "conversion/window_services.h"
 #include "frontend/message_seam.h"
 #include "frontend/path_store.h"
+#include "frontend/task_progress.h"
 
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ public:
     // Asks the message seam, once; the window's box is what the seam shows when no answerer is set.
     MessageAnswer ShowMessage(const Message& message) override;
     [[nodiscard]] bool ProcessPendingEvents() override;
+    // Passes the count on to the desktop's progress display.
+    void ReportProgress(std::size_t converted, std::size_t total) override;
+
+    // Where the desktop shows the progress of a run (nothing at first); a failure that ends a run is
+    // shown there while its message is open, and the display is cleared when a run ends.
+    void setTaskProgress(std::unique_ptr<TaskProgress> progress);
 
 protected:
     // The runs go to `fileSystem`, which must outlive the window.
@@ -60,6 +67,7 @@ private:
 
     std::unique_ptr<PathStore> store_;
     FileSystem& fileSystem_;
+    std::unique_ptr<TaskProgress> taskProgress_ = std::make_unique<NoTaskProgress>();
     bool unloaded_ = false;
     bool stopRequested_ = false;
     int runDepth_ = 0;

@@ -6,6 +6,7 @@
 #include "win32/dpi.h"
 #include "win32/path_completion.h"
 #include "win32/system_message_box.h"
+#include "win32/taskbar_progress.h"
 
 #include <algorithm>
 #include <commctrl.h>
@@ -222,11 +223,14 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
     DragAcceptFiles(control(Control::textProfilerXML), TRUE);
     DragAcceptFiles(control(Control::textExportFolder), TRUE);
     layOut(dpiOfWindow(window_.get()));
+    setTaskProgress(std::make_unique<TaskbarProgress>(window_.get()));
     Form_Load();
 }
 
 frmMain::~frmMain()
 {
+    // The taskbar's list lives in the window's COM apartment, which ends before the behaviour does.
+    setTaskProgress(nullptr);
     if (accessibleNames_ != nullptr) {
         if (window_) {
             const MSAAPROPID name = PROPID_ACC_NAME;

@@ -3,6 +3,7 @@
 #include "conversion/local_file_system.h"
 #include "frontend/form_layout.h"
 #include "window/application.h"
+#include "window/launcher_progress.h"
 #include "window/message_dialog.h"
 #include "window/path_box.h"
 #include "window/path_settings.h"
@@ -142,6 +143,7 @@ frmMain::frmMain(FileSystem& fileSystem, QWidget* parent)
     progressRedraw_.setSingleShot(true);
     connect(&progressRedraw_, &QTimer::timeout, this, &frmMain::drawProgressNow);
 
+    setTaskProgress(std::make_unique<LauncherProgress>());
     Form_Load();
 }
 

@@ -372,4 +372,58 @@ TEST_F(FormRun, ACloseAtAnEventPointStoresThePathsAndEndsTheRunQuietly)
     EXPECT_FALSE(f.form->runInProgress());
 }
 
+// Notes what the desktop's progress display is told, in one log with the messages asked.
+class RecordedProgress final : public frontend::TaskProgress
+{
+public:
+    explicit RecordedProgress(std::vector<std::string>& log) : log_(log) {}
+    void show(std::size_t converted, std::size_t total) override
+    {
+        log_.push_back(std::to_string(converted) + "/" + std::to_string(total));
+    }
+    void showFailure() override { log_.push_back("failure"); }
+    void clear() override { log_.push_back("clear"); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// The desktop's display follows the titles, shows a failure while its message is open, and is
+// cleared when the run ends, however it ends.
+TEST_F(FormRun, TheDesktopsProgressDisplayFollowsTheRunAndIsClearedAtItsEnd)
+{
+    std::vector<std::string> log;
+    f.form->setTaskProgress(std::make_unique<RecordedProgress>(log));
+    MessageSeam::setAnswerer([&log](const Message& message) {
+        log.push_back("asked " + message.prompt);
+        return MessageAnswer::Yes;
+    });
+    f.form->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"asked " + std::string(messages::kCreateExportFolder), "1/3", "2/3",
+                                             "3/3", "asked " + std::string(messages::kFinished), "clear"}));
+
+    // The second title's file cannot be written: a folder stands in its place.
+    log.clear();
+    std::filesystem::remove_all(folder.path() / "out");
+    std::filesystem::create_directories(folder.path() / "out" / "T2_1A.dvdid.xml");
+    f.form->click();
+    MessageSeam::setAnswerer({});
+    ASSERT_EQ(log.size(), 4U);
+    EXPECT_EQ(log[0], "1/3");
+    EXPECT_EQ(log[1], "failure");
+    EXPECT_TRUE(log[2].starts_with("asked Could not write")) << log[2];
+    EXPECT_EQ(log[3], "clear");
+
+    // A run that a check refuses shows no progress and leaves the display clear.
+    log.clear();
+    f.form->SetText(TextBox::textExportFolder, "");
+    MessageSeam::setAnswerer([&log](const Message& message) {
+        log.push_back("asked " + message.prompt);
+        return MessageAnswer::Ok;
+    });
+    f.form->click();
+    MessageSeam::setAnswerer({});
+    EXPECT_EQ(log, (std::vector<std::string>{"asked " + std::string(messages::kEnterExportPath), "clear"}));
+}
+
 } // namespace
