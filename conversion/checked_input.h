@@ -15,6 +15,8 @@ public:
     virtual ~ByteSource() = default;
     // Fills `buffer` with up to `size` bytes; 0 at the end, -1 on a read failure with `failure` set.
     virtual int read(char* buffer, int size) = 0;
+    // Starts again at the first byte, for a second reading; false when the bytes cannot be read again.
+    virtual bool rewind() { return false; }
     std::string failure;
 };
 

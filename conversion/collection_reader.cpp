@@ -2,6 +2,7 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
 #include "conversion/windows1252_decoder.h"
@@ -244,14 +245,21 @@ public:
 
     int read(char* buffer, int size) override
     {
-        const auto count = std::min(bytes_.size(), static_cast<std::size_t>(size));
-        std::memcpy(buffer, bytes_.data(), count);
-        bytes_.remove_prefix(count);
+        const auto count = std::min(bytes_.size() - at_, static_cast<std::size_t>(size));
+        std::memcpy(buffer, bytes_.data() + at_, count);
+        at_ += count;
         return static_cast<int>(count);
+    }
+
+    bool rewind() override
+    {
+        at_ = 0;
+        return true;
     }
 
 private:
     std::string_view bytes_;
+    std::size_t at_ = 0;
 };
 
 class FileSource final : public ByteSource
@@ -267,6 +275,18 @@ public:
             return -1;
         }
         return static_cast<int>(count);
+    }
+
+    bool rewind() override
+    {
+        // The same open file, so that the second reading reads what the first one did.
+        if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+            failure = "cannot read the file again: " + std::generic_category().message(errno);
+            return false;
+        }
+        std::clearerr(file_.get());
+        failure.clear();
+        return true;
     }
 
 private:
@@ -319,6 +339,15 @@ std::string problemOf(const ByteSource& source, const CheckedInput& input, const
 // decoding: the bytes never sit in memory as a whole.
 CollectionReadResult parseFrom(ByteSource& source)
 {
+    {
+        // Nearly every export is read by the fast pass alone; at its first doubt the file is read
+        // again by the parser, which decides and words every refusal.
+        CollectionBuilder builder;
+        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty())
+            return {std::move(builder.collection), {}};
+        if (!source.rewind())
+            return {std::nullopt, source.failure};
+    }
     registerDecoders();
     CheckedInput input(source);
     auto refusal = input.start();
