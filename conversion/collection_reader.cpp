@@ -246,7 +246,8 @@ public:
     int read(char* buffer, int size) override
     {
         const auto count = std::min(bytes_.size() - at_, static_cast<std::size_t>(size));
-        std::memcpy(buffer, bytes_.data() + at_, count);
+        if (count > 0)
+            std::memcpy(buffer, bytes_.data() + at_, count);
         at_ += count;
         return static_cast<int>(count);
     }
@@ -337,17 +338,8 @@ std::string problemOf(const ByteSource& source, const CheckedInput& input, const
 
 // One parse that pulls the whole input through the reader's checks and the parser's own reading and
 // decoding: the bytes never sit in memory as a whole.
-CollectionReadResult parseFrom(ByteSource& source)
+CollectionReadResult parseWithParser(ByteSource& source)
 {
-    {
-        // Nearly every export is read by the fast pass alone; at its first doubt the file is read
-        // again by the parser, which decides and words every refusal.
-        CollectionBuilder builder;
-        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty())
-            return {std::move(builder.collection), {}};
-        if (!source.rewind())
-            return {std::nullopt, source.failure};
-    }
     registerDecoders();
     CheckedInput input(source);
     auto refusal = input.start();
@@ -366,12 +358,32 @@ CollectionReadResult parseFrom(ByteSource& source)
     return result;
 }
 
+// Nearly every export is read by the fast pass alone; at its first doubt the file is read again by
+// the parser, which decides and words every refusal.
+CollectionReadResult parseFrom(ByteSource& source)
+{
+    {
+        CollectionBuilder builder;
+        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty())
+            return {std::move(builder.collection), {}};
+    }
+    if (!source.rewind())
+        return {std::nullopt, source.failure};
+    return parseWithParser(source);
+}
+
 } // namespace
 
 CollectionReadResult parseCollection(std::string_view bytes)
 {
     MemorySource source(bytes);
     return parseFrom(source);
+}
+
+CollectionReadResult parseCollectionWithParser(std::string_view bytes)
+{
+    MemorySource source(bytes);
+    return parseWithParser(source);
 }
 
 CollectionReadResult readCollectionFile(const std::string& path)

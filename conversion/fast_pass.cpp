@@ -134,7 +134,7 @@ public:
         for (;;) {
             compact();
             if (!ensure(at_))
-                return !doubt_ && rootDone_ && open_.empty();
+                return !doubt_ && cut_ == 0 && rootDone_ && open_.empty();
             const char c = byte(at_);
             if (c == '<') {
                 if (!markup())
@@ -265,6 +265,8 @@ private:
     // Takes raw bytes of the file into text_, checked and as UTF-8.
     bool take(const char* bytes, std::size_t count)
     {
+        if (count == 0)
+            return true;
         if (encoding_ == Encoding::Windows1252)
             return decodeWindows1252(reinterpret_cast<const unsigned char*>(bytes), count);
         std::memcpy(reserve(count), bytes, count);
@@ -379,8 +381,12 @@ private:
         return true;
     }
 
-    // Reads until text_ holds the byte at `index`; false at the end of the input or at a doubt.
-    bool ensure(std::size_t index)
+    // Whether text_ holds the byte at `index`, reading as needed; false at the end of the input or at a
+    // doubt.
+    bool ensure(std::size_t index) { return index < size_ || readUpTo(index); }
+
+    // Out of line, so that the test above stays inline in every loop over the bytes.
+    [[gnu::noinline]] bool readUpTo(std::size_t index)
     {
         while (index >= size_) {
             if (doubt_ || ended_)
@@ -466,7 +472,9 @@ private:
         } while (ensure(i) && has(byte(i), kNameChar));
         if (doubt_ || i >= size_)
             return false;
-        return !(i - begin >= 3 && text::equalsIgnoringAsciiCase(view(begin, begin + 3), "xml"));
+        // Names that start with "xml" in any case are the namespaces' and XML's own.
+        const auto lower = [&](std::size_t k) { return static_cast<char>(byte(k) | 0x20); };
+        return !(i - begin >= 3 && lower(begin) == 'x' && lower(begin + 1) == 'm' && lower(begin + 2) == 'l');
     }
 
     bool blanks(std::size_t& i)
