@@ -163,8 +163,8 @@ private:
         std::string raw;
         while (raw.size() < kStartBytes) {
             const std::size_t held = raw.size();
-            raw.resize(held + kReadSize);
-            const int count = source_.read(raw.data() + held, static_cast<int>(kReadSize));
+            raw.resize(kStartBytes);
+            const int count = source_.read(raw.data() + held, static_cast<int>(kStartBytes - held));
             raw.resize(held + static_cast<std::size_t>(count > 0 ? count : 0));
             if (count < 0)
                 return false;
@@ -191,7 +191,6 @@ private:
             encoding_ = Encoding::Windows1252;
         else
             return false;
-        raw_.resize(kReadSize);
         return take(raw.data() + at, raw.size() - at);
     }
 
@@ -395,6 +394,8 @@ private:
                 doubt_ = true;
                 return false;
             }
+            if (encoding_ == Encoding::Windows1252 && raw_.empty())
+                raw_.resize(kReadSize);
             char* const into = encoding_ == Encoding::Utf8 ? reserve(kReadSize) : raw_.data();
             const int count = source_.read(into, static_cast<int>(kReadSize));
             if (count < 0) {
