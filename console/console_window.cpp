@@ -47,6 +47,12 @@ void ConsoleWindow::SetCaption(const std::string& text)
     progressLineOpen_ = true;
 }
 
+void ConsoleWindow::ShowWaiting(const std::string& text)
+{
+    endProgressLine();
+    err_ << text << '\n' << std::flush;
+}
+
 MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
 {
     endProgressLine();

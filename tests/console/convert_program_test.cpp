@@ -179,8 +179,10 @@ protected:
                                          "3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>");
         writeFile(root.path() / "plain-file", "");
         fs::create_directory(root.path() / "out");
-        // A folder where the disc-ID file must go makes the write fail.
-        fs::create_directory(root.path() / "out" / "A_1A.dvdid.xml");
+        // A title too long for a file name makes the write fail.
+        writeFile(root.path() / "long.xml", "<Collection><DVD><Title>" + std::string(300, 'L') +
+                                                "</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D"
+                                                "</DiscIDSideA></Disc></Discs></DVD></Collection>");
     }
 };
 
@@ -210,9 +212,10 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CollectionIsAFolder", {"@out", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
         StopCase{"NotWellFormed", {"@broken.xml", "@out"}, 1, {"Invalid collection file!", "line 1"}},
         StopCase{"WriteFails",
-                 {"@c.xml", "@out"},
+                 {"@long.xml", "@out"},
                  3,
-                 {"@out/A_1A.dvdid.xml", "\nThe run stopped at the title \"A\", 0 of 1 titles converted: "}},
+                 {"_1A.dvdid.xml\": File name too long", "\nThe run stopped at the title \"LLL",
+                  ", 0 of 1 titles converted: "}},
         StopCase{"FolderCannotBeCreated",
                  {"@c.xml", "@plain-file/out", "--create-folder"},
                  3,

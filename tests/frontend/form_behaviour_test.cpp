@@ -259,9 +259,11 @@ TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
     f.form->click();
     MessageSeam::setAnswerer({});
     EXPECT_EQ(ids, std::vector<MessageId>{MessageId::EnterCollectionPath});
-    ASSERT_GE(recording.calls.size(), 2U);
+    // The export folder is opened as soon as it is settled, before the collection path is looked at.
+    ASSERT_GE(recording.calls.size(), 3U);
     EXPECT_EQ(recording.calls[0], "exists /films/out");
-    EXPECT_EQ(recording.calls[1], "file /films/c.xml");
+    EXPECT_EQ(recording.calls[1], "open /films/out/");
+    EXPECT_EQ(recording.calls[2], "file /films/c.xml");
 }
 
 class FormRun : public ::testing::Test
