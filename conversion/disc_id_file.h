@@ -67,8 +67,8 @@ struct WrittenSide
 // its own: when a side's name leads to one (as the file system resolves names, so on Windows
 // regardless of case), the side either holds the same bytes and is not written again, or goes under
 // the lowest numbered name that leads to no file of this run. A name held by what no save replaces (a
-// folder, another user's file in a sticky folder) sends the side on to the next numbered name too. A file left by an earlier run is
-// replaced as any save replaces it, so a rerun gives the same names.
+// folder, another user's file in a sticky folder) sends the side on to the next numbered name too. A file
+// left by an earlier run is replaced as any save replaces it, so a rerun gives the same names.
 class RunFiles
 {
 public:

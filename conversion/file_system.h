@@ -38,7 +38,7 @@ enum class SaveOutcome
 enum class TakenBy
 {
     Nothing,
-    Folder,           // a folder stands under the name
+    Folder,          // a folder stands under the name
     OtherUsersEntry, // another user's entry that this user may not replace (a folder with the sticky bit)
 };
 

@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
-#include <mutex>
-#include <sys/file.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -218,7 +218,8 @@ void removeLeftTemporaryFiles(int heldFolder)
             continue;
         struct stat status
         {};
-        if (::fstatat(heldFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
+        if (::fstatat(heldFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
             ::unlinkat(heldFolder, entry->d_name, 0);
     }
     ::closedir(folder);
@@ -534,7 +535,8 @@ private:
     std::error_code nameNewFile(const std::string& temporary, const std::string& name)
     {
         if (newNames_ == NewNames::RenameWithoutReplacing) {
-            if (::renameat2(folder_.get(), temporary.c_str(), folder_.get(), name.c_str(), RENAME_NOREPLACE) == 0)
+            if (::renameat2(folder_.get(), temporary.c_str(), folder_.get(), name.c_str(),
+                            RENAME_NOREPLACE) == 0)
                 return {};
             if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
                 return lastError();

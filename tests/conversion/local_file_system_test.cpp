@@ -8,14 +8,14 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -657,10 +657,12 @@ TEST(LocalFileSystemWithoutProc, AKillDuringANewFilesBytesLeavesNothingUnderItsN
     const auto output = outputWithoutProc([&] {
         LocalFileSystem fileSystem;
         const int signal = killedWhileSaving(
-            [&] { saveFile(fileSystem, folder.pathOf("Killed_1A.dvdid.xml"), std::string(64 * 1024, 'x')); }, 16);
+            [&] { saveFile(fileSystem, folder.pathOf("Killed_1A.dvdid.xml"), std::string(64 * 1024, 'x')); },
+            16);
         std::string report = signal == SIGXFSZ ? "killed\n" : "not killed\n";
-        report += fs::exists(fs::symlink_status(folder.path() / "Killed_1A.dvdid.xml")) ? "a file under the name\n"
-                                                                                       : "nothing under the name\n";
+        report += fs::exists(fs::symlink_status(folder.path() / "Killed_1A.dvdid.xml"))
+                      ? "a file under the name\n"
+                      : "nothing under the name\n";
         const auto nextRun = fileSystem.OpenExportFolder(folder.withSeparator());
         report += nextRun->TryToHold() ? "held\n" : "not held\n";
         return report + listFolder(folder.path());
@@ -730,8 +732,8 @@ TEST_F(LocalFileSystemEntries, CreateFolderFailsWithThePathAndTheReason)
 TEST_P(LocalFileSystemTest, AKillDuringANewFilesBytesLeavesNothingUnderItsName)
 {
     const auto target = folder.path() / "Killed_1A.dvdid.xml";
-    EXPECT_EQ(killedWhileSaving([&] { saveFile(fileSystem, text::fromPath(target), std::string(64 * 1024, 'x')); },
-                                16),
+    EXPECT_EQ(killedWhileSaving(
+                  [&] { saveFile(fileSystem, text::fromPath(target), std::string(64 * 1024, 'x')); }, 16),
               SIGXFSZ);
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     for (const auto& entry : fs::directory_iterator(folder.path())) {
@@ -747,8 +749,9 @@ TEST_P(LocalFileSystemTest, AKillDuringANewFilesBytesLeavesNothingUnderItsName)
     fs::create_symlink(folder.path() / "tarnwick-5.tmp", folder.path() / ".tarnwick-8.tmp");
     const auto nextRun = fileSystem.OpenExportFolder(folder.withSeparator());
     ASSERT_TRUE(nextRun->TryToHold());
-    EXPECT_EQ(listFolder(folder.path()), ".tarnwick-.tmp\n.tarnwick-12ab.tmp\n.tarnwick-7.tmp\n.tarnwick-8.tmp\n"
-                                         "tarnwick-5.tmp");
+    EXPECT_EQ(listFolder(folder.path()),
+              ".tarnwick-.tmp\n.tarnwick-12ab.tmp\n.tarnwick-7.tmp\n.tarnwick-8.tmp\n"
+              "tarnwick-5.tmp");
     nextRun->SaveFile("Killed_1A.dvdid.xml", "whole");
     EXPECT_EQ(readFile(target), "whole");
 }

@@ -259,11 +259,12 @@ TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
     f.form->click();
     MessageSeam::setAnswerer({});
     EXPECT_EQ(ids, std::vector<MessageId>{MessageId::EnterCollectionPath});
-    // The export folder is opened as soon as it is settled, before the collection path is looked at.
-    ASSERT_GE(recording.calls.size(), 3U);
-    EXPECT_EQ(recording.calls[0], "exists /films/out");
-    EXPECT_EQ(recording.calls[1], "open /films/out/");
-    EXPECT_EQ(recording.calls[2], "file /films/c.xml");
+    // The export folder is opened and held as soon as it is settled, before the collection path is
+    // looked at.
+    ASSERT_GE(recording.calls.size(), 4U);
+    EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 4),
+              (std::vector<std::string>{"exists /films/out", "open /films/out/", "hold /films/out/",
+                                        "file /films/c.xml"}));
 }
 
 class FormRun : public ::testing::Test

@@ -172,11 +172,12 @@ TEST_P(HostileSave, AFolderInThePlaceOfADiscIdFileSendsTheSideToTheNextNumberedN
     }
     EXPECT_EQ(run(), RunEnd::Finished);
     ASSERT_EQ(window.details.size(), 1U);
-    EXPECT_EQ(window.details[0],
-              "3 disc-ID files in " + text::quoted(exportPath("")) +
-                  ": 3 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-                  "1 side under a numbered name because what held its name may not be replaced: "
-                  "\"Taken_1A (2).dvdid.xml\" by a folder, \"Taken_1A.dvdid.xml\" by a folder.");
+    EXPECT_EQ(
+        window.details[0],
+        "3 disc-ID files in " + text::quoted(exportPath("")) +
+            ": 3 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
+            "1 side under a numbered name because what held its name may not be replaced: "
+            "\"Taken_1A (2).dvdid.xml\" by a folder, \"Taken_1A.dvdid.xml\" by a folder.");
     EXPECT_EQ(exported(), "First_1A.dvdid.xml\nTaken_1A (2).dvdid.xml\nTaken_1A (3).dvdid.xml\n"
                           "Taken_1A.dvdid.xml\nTaken_1B.dvdid.xml");
     EXPECT_EQ(readFile(exportFolder / "Taken_1A (3).dvdid.xml"), discIdDocument("Taken", formatDiscId(kIdA)));
@@ -207,13 +208,15 @@ TEST_P(HostileSave, AnotherUsersFileInAStickyFolderSendsTheSideToTheNextNumbered
                (window.details.empty() ? std::string() : window.details.back()) + "\n" +
                (window.messages.empty() ? std::string() : window.messages.back());
     });
-    EXPECT_EQ(output, "finished\n2 disc-ID files in " + text::quoted(exportPath("")) +
-                          ": 2 written new, 0 replaced an older file, 0 left alone as they already held these "
-                          "bytes.\n1 side under a numbered name because what held its name may not be "
-                          "replaced: \"Theirs_1A.dvdid.xml\" by another user's file.\n" +
-                          messages::kFinished);
+    EXPECT_EQ(output,
+              "finished\n2 disc-ID files in " + text::quoted(exportPath("")) +
+                  ": 2 written new, 0 replaced an older file, 0 left alone as they already held these "
+                  "bytes.\n1 side under a numbered name because what held its name may not be "
+                  "replaced: \"Theirs_1A.dvdid.xml\" by another user's file.\n" +
+                  messages::kFinished);
     EXPECT_EQ(readFile(exportFolder / "Theirs_1A.dvdid.xml"), "planted");
-    EXPECT_EQ(readFile(exportFolder / "Theirs_1A (2).dvdid.xml"), discIdDocument("Theirs", formatDiscId(kIdA)));
+    EXPECT_EQ(readFile(exportFolder / "Theirs_1A (2).dvdid.xml"),
+              discIdDocument("Theirs", formatDiscId(kIdA)));
     EXPECT_EQ(exported(), "Theirs_1A (2).dvdid.xml\nTheirs_1A.dvdid.xml\nTheirs_1B.dvdid.xml");
 }
 
