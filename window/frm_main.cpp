@@ -114,6 +114,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::closeForSessionEnd()
 {
+    stopRequested();
     MessageDialog::dismissOpenBoxes();
     close();
 }

@@ -36,8 +36,9 @@ public:
     void SetText(TextBox box, const std::string& text) override;
     void SetCaption(const std::string& text) override;
 
-    // Closes the window on the operating system's request (a logout): an open message box is answered
-    // as if with No or OK first, and every run in progress ends quietly.
+    // Closes the window on the operating system's request (a logout, SIGTERM, SIGHUP): an open message
+    // box is answered as if with No or OK first, every run in progress ends quietly, and a notice that
+    // the paths could not be stored goes to standard error.
     void closeForSessionEnd();
 
     // The credit line at the bottom of the window.
