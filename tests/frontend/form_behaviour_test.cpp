@@ -318,6 +318,39 @@ TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
                                         "file /films/c.xml"}));
 }
 
+// While a run of another process holds the export folder, the window says so in its progress label and
+// goes on pumping: a close ends the wait, and the run then writes and shows nothing; once the folder is
+// free, the run goes on as ever.
+TEST(FormWithAFileSystemOfItsOwn, WaitsForAnotherRunIntoTheFolderWithTheLabelSayingSo)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while waiting" : "waited");
+        RecordingFileSystem recording;
+        recording.folders.insert("/films/out");
+        recording.files.insert("/films/c.xml");
+        recording.heldElsewhere = 2;
+        Form f({}, {}, recording);
+        f.form->SetText(TextBox::textExportFolder, "/films/out");
+        f.form->SetText(TextBox::textProfilerXML, "/films/c.xml");
+        if (closed)
+            f.form->onPump.push_back([](MemoryForm& form) { form.unload(); });
+        AnsweredMessages messages;
+        f.form->click();
+        if (closed) {
+            EXPECT_EQ(f.form->captions, std::vector<std::string>{messages::kWaitingForFolder});
+            EXPECT_EQ(f.form->pumps, 1);
+            EXPECT_TRUE(messages.asked.empty());
+            EXPECT_TRUE(recording.callsStartingWith("file ").empty());
+        } else {
+            // The collection is no collection here: what matters is that the run went on after the wait.
+            EXPECT_EQ(f.form->captions, (std::vector<std::string>{messages::kWaitingForFolder, messages::kLoading}));
+            EXPECT_EQ(recording.callsStartingWith("hold "), std::vector<std::string>{"hold /films/out/"});
+            EXPECT_EQ(recording.callsStartingWith("held elsewhere ").size(), 2U);
+        }
+        EXPECT_FALSE(f.form->runInProgress());
+    }
+}
+
 class FormRun : public ::testing::Test
 {
 protected:
