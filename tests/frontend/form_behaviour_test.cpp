@@ -1,5 +1,6 @@
 #include "conversion/conversion_run.h"
 #include "conversion/local_file_system.h"
+#include "conversion/text.h"
 #include "frontend/form_behaviour.h"
 #include "tests/support/collection_text.h"
 #include "tests/support/recording_file_system.h"
@@ -294,6 +295,9 @@ TEST(ShowMessage, AQuestionOpenWhenTheWindowClosesCountsAsNo)
     MessageSeam::setAnswerer({});
 }
 
+// The export folder as a run settles it: the text with the platform's separator at its end.
+const std::string kSettledFolder = std::string("/films/out") + text::kFolderSeparator;
+
 // The behaviour runs against the file system it is given, so that it can be tested without a disk.
 TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
 {
@@ -314,8 +318,8 @@ TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
     // looked at.
     ASSERT_GE(recording.calls.size(), 4U);
     EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 4),
-              (std::vector<std::string>{"exists /films/out", "open /films/out/", "hold /films/out/",
-                                        "file /films/c.xml"}));
+              (std::vector<std::string>{"exists /films/out", "open " + kSettledFolder,
+                                        "hold " + kSettledFolder, "file /films/c.xml"}));
 }
 
 // While a run of another process holds the export folder, the window says so in its progress label and
@@ -344,7 +348,7 @@ TEST(FormWithAFileSystemOfItsOwn, WaitsForAnotherRunIntoTheFolderWithTheLabelSay
         } else {
             // The collection is no collection here: what matters is that the run went on after the wait.
             EXPECT_EQ(f.form->captions, (std::vector<std::string>{messages::kWaitingForFolder, messages::kLoading}));
-            EXPECT_EQ(recording.callsStartingWith("hold "), std::vector<std::string>{"hold /films/out/"});
+            EXPECT_EQ(recording.callsStartingWith("hold "), std::vector<std::string>{"hold " + kSettledFolder});
             EXPECT_EQ(recording.callsStartingWith("held elsewhere ").size(), 2U);
         }
         EXPECT_FALSE(f.form->runInProgress());
