@@ -15,7 +15,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 run() {
     if [[ -n $launcher ]]; then "$launcher" "$convert" "$@"; else "$convert" "$@"; fi
 }
-if [[ $platform == windows ]]; then sep='\'; else sep=/; fi
+if [[ $platform == windows ]]; then sep='\' pattern_sep='\\'; else sep=/ pattern_sep=/; fi
 
 disc() { printf '<DVD><Title>%s</Title><Discs><Disc><DiscIDSideA>%s</DiscIDSideA></Disc></Discs></DVD>' "$1" "$2"; }
 printf '<Collection>%s%s%s</Collection>' "$(disc A 3482D75624A7364D)" "$(disc B 1111222233334444)" \
@@ -29,12 +29,15 @@ mkdir out
 # separator. Every line of standard error but the hint after wrong arguments starts with the program's
 # name.
 matches() {
-    local actual=$1 expected=${2//%\//$sep}
+    local actual=$1 expected=$2
     if [[ $expected == "~"* ]]; then
+        # In a pattern "\" stands for itself only when escaped.
+        local pattern=${expected:1}
+        pattern=${pattern//%\//"$pattern_sep"}
         # shellcheck disable=SC2053
-        [[ $actual == ${expected:1} ]]
+        [[ $actual == $pattern ]]
     else
-        [[ $actual == "$expected" ]]
+        [[ $actual == "${expected//%\//"$sep"}" ]]
     fi
 }
 # expect PLATFORMS NAME STATUS OUT ERR ARGUMENTS...: PLATFORMS is "both", "linux" or "windows".

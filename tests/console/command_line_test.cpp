@@ -28,7 +28,7 @@ class CommandLineParsing : public ::testing::TestWithParam<CommandLineCase>
 TEST_P(CommandLineParsing, GivesTheActionAndThePathsAsTyped)
 {
     const auto& expected = GetParam();
-    const auto parsed = parseCommandLine(expected.arguments);
+    const auto parsed = parseCommandLine(expected.arguments, PathStyle::Posix);
     EXPECT_EQ(parsed.action, expected.action);
     if (expected.action == Action::UsageError) {
         EXPECT_FALSE(parsed.problem.empty());
@@ -93,7 +93,7 @@ class CommandLineOptions : public ::testing::TestWithParam<OptionCase>
 
 TEST_P(CommandLineOptions, SetTheirFlagsAndKeepThePaths)
 {
-    const auto parsed = parseCommandLine(GetParam().arguments);
+    const auto parsed = parseCommandLine(GetParam().arguments, PathStyle::Posix);
     ASSERT_EQ(parsed.action, Action::Convert) << parsed.problem;
     EXPECT_EQ(parsed.collectionPath, "c.xml");
     EXPECT_EQ(parsed.exportFolder, "out");
@@ -141,7 +141,7 @@ class CommandLineProblems : public ::testing::TestWithParam<ProblemCase>
 // argument's control characters as they are.
 TEST_P(CommandLineProblems, SayWhatIsWrongWithTheArgumentsQuoted)
 {
-    const auto parsed = parseCommandLine(GetParam().arguments);
+    const auto parsed = parseCommandLine(GetParam().arguments, PathStyle::Posix);
     EXPECT_EQ(parsed.action, Action::UsageError);
     EXPECT_EQ(parsed.problem, GetParam().problem);
 }
