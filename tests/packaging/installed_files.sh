@@ -59,6 +59,12 @@ for page in tarnwick tarnwick-convert; do
     # lexgrog reads the NAME section as mandb and apropos do.
     lexgrog "$manual" | grep -qF "\"$page - " || fail "$page.1: lexgrog finds no whatis entry: $(lexgrog "$manual" 2>&1)"
 done
+# The converter's page shows a first run, a scheduled one and the JSON read by a script.
+examples=$(MANWIDTH=200 man -l "$prefix/share/man/man1/tarnwick-convert.1.gz" 2>/dev/null | sed -n '/^EXAMPLES/,/^SEE ALSO/p')
+for example in '--create-folder' '0 3 * * * tarnwick-convert --quiet' '--summary=json' '--dry-run'; do
+    [[ $examples == *"$example"* ]] || fail "tarnwick-convert.1 has no example with '$example'"
+done
+
 # The bash completion, as bash-completion loads it (a file named after the command): the options after
 # "-", XML files and folders for the collection, folders for the export folder, nothing after both.
 completion=$prefix/share/bash-completion/completions/tarnwick-convert
