@@ -233,7 +233,9 @@ class LocalExportFolder final : public ExportFolder
     using Keep = std::function<bool(const FileIdentity&)>;
 
 public:
-    LocalExportFolder(const std::string& path, const std::string& descriptorFolder) : path_(path)
+    LocalExportFolder(const std::string& path, const std::string& descriptorFolder,
+                      LocalFileSystem::AfterLook afterLook)
+        : path_(path), afterLook_(std::move(afterLook))
     {
         // Whatever follows the last separator is the start of every file name: the folder text is
         // used as it stands, and the files are named by that text followed by their names.
@@ -326,6 +328,8 @@ private:
         // A folder is never replaced: its files would go with it.
         if (entry.exists && S_ISDIR(entry.status.st_mode))
             return SavedFile{SaveOutcome::Taken, {}, TakenBy::Folder};
+        if (afterLook_)
+            afterLook_(fileName);
         if (entry.isRegularFile() && keep && (*keep)(identityOf(entry.status)))
             return std::nullopt;
         // Compared before anything is written: a rerun over files that hold their bytes already
@@ -663,6 +667,7 @@ private:
     bool unnamedFiles_ = false;
     NewNames newNames_ = NewNames::RenameWithoutReplacing;
     std::shared_ptr<FolderHold> hold_; // from TryToHold on
+    LocalFileSystem::AfterLook afterLook_;
 };
 
 } // namespace
@@ -691,7 +696,7 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    return std::make_unique<LocalExportFolder>(path, descriptorFolder_);
+    return std::make_unique<LocalExportFolder>(path, descriptorFolder_, afterLook_);
 }
 
 } // namespace tarnwick
