@@ -231,11 +231,12 @@ void removeLeftTemporaryFiles(int heldFolder)
 class LocalExportFolder final : public ExportFolder
 {
     using Keep = std::function<bool(const FileIdentity&)>;
+    using NewNames = LocalFileSystem::NewNames;
 
 public:
     LocalExportFolder(const std::string& path, const std::string& descriptorFolder,
-                      LocalFileSystem::AfterLook afterLook)
-        : path_(path), afterLook_(std::move(afterLook))
+                      LocalFileSystem::AfterLook afterLook, NewNames newNames)
+        : path_(path), newNames_(newNames), afterLook_(std::move(afterLook))
     {
         // Whatever follows the last separator is the start of every file name: the folder text is
         // used as it stands, and the files are named by that text followed by their names.
@@ -534,8 +535,10 @@ private:
     }
 
     // Gives a finished temporary file a name that must still be free, in the first way that the file
-    // system offers: a rename that refuses to replace (vfat, exFAT, ext4, SMB), or a second name and the
-    // removal of the first (NFS). Operation not supported when it offers neither.
+    // system offers: a rename that refuses to replace (ext4, tmpfs, vfat, exFAT, SMB), or a second name
+    // and the removal of the first (NFS). Where it offers neither (FUSE file systems such as fusefat), a
+    // last look at the name and a plain rename: an entry that another program puts there in between is
+    // replaced, as an older entry would be; the file itself still appears whole.
     std::error_code nameNewFile(const std::string& temporary, const std::string& name)
     {
         if (newNames_ == NewNames::RenameWithoutReplacing) {
@@ -555,16 +558,19 @@ private:
             }
             if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
                 return lastError();
-            newNames_ = NewNames::CreateInPlace;
+            newNames_ = NewNames::RenameAfterLook;
         }
-        return errorOf(std::errc::operation_not_supported);
+        errno = 0;
+        if (entryOf(name).exists || errno != ENOENT)
+            return errorOf(std::errc::file_exists);
+        if (::renameat(folder_.get(), temporary.c_str(), folder_.get(), name.c_str()) != 0)
+            return lastError();
+        return {};
     }
 
     // For file systems without unnamed files, and systems where an open file cannot be named: the bytes
     // are written whole into a hidden temporary file, which then takes the name: a name that was free at
-    // the look only while it is still free, an older entry by a rename over it. On a file system that
-    // offers no way to take a free name alone, a new file is created exclusively under its name and
-    // removed again when its write fails; only there can a kill leave it partial.
+    // the look only while it is still free, an older entry by a rename over it.
     std::optional<SavedFile> saveThroughNamedFiles(const std::string& name, const std::string& path,
                                                    const Entry& entry, std::string_view bytes,
                                                    const Keep* keep)
@@ -587,7 +593,7 @@ private:
             return {};
         };
 
-        if (!entry.exists && newNames_ != NewNames::CreateInPlace) {
+        if (!entry.exists) {
             std::string temporary;
             std::error_code error = errorOf(std::errc::file_exists);
             for (int attempt = 0; attempt < 16 && error == std::errc::file_exists; ++attempt) {
@@ -619,25 +625,7 @@ private:
             ::unlinkat(folder_.get(), temporary.c_str(), 0);
             if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
                 return SavedFile{SaveOutcome::Taken, {}, taken};
-            if (error != std::errc::operation_not_supported)
-                fail("Could not write", path, error);
-        }
-
-        if (!entry.exists) {
-            Descriptor file(::openat(folder_.get(), name.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (file) {
-                identity = identityOfDescriptor(file.get());
-                if (const auto error = writeAndClose(file, bytes)) {
-                    ::unlinkat(folder_.get(), name.c_str(), 0);
-                    fail("Could not write", path, error);
-                }
-                return SavedFile{SaveOutcome::Created, identity};
-            }
-            if (errno != EEXIST)
-                fail("Could not write", path, lastError());
-            if (keptSince(name, keep))
-                return std::nullopt;
+            fail("Could not write", path, error);
         }
 
         createError = {};
@@ -651,21 +639,14 @@ private:
         return SavedFile{SaveOutcome::Replaced, identity};
     }
 
-    // How a finished temporary file takes a name that is still free, as far as this folder has shown.
-    enum class NewNames
-    {
-        RenameWithoutReplacing,
-        Link,
-        CreateInPlace, // neither: the file is created under its name
-    };
-
     std::string path_;
     std::string namePrefix_;
     Descriptor folder_;
     std::error_code openError_;
     std::string descriptorFolder_;
     bool unnamedFiles_ = false;
-    NewNames newNames_ = NewNames::RenameWithoutReplacing;
+    // How a finished temporary file takes a name that is still free, as far as this folder has shown.
+    NewNames newNames_;
     std::shared_ptr<FolderHold> hold_; // from TryToHold on
     LocalFileSystem::AfterLook afterLook_;
 };
@@ -696,7 +677,7 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    return std::make_unique<LocalExportFolder>(path, descriptorFolder_, afterLook_);
+    return std::make_unique<LocalExportFolder>(path, descriptorFolder_, afterLook_, newNames_);
 }
 
 } // namespace tarnwick

@@ -36,22 +36,52 @@ using test::saveFile;
 using test::TempFolder;
 using test::writeFile;
 
-// Each case runs both ways a file reaches its name: an unnamed file named through /proc/self/fd, and
-// named temporary files, the way a system without /proc takes.
+// Each case runs every way a file reaches its name: an unnamed file named through /proc/self/fd, and
+// named temporary files, the way a system without /proc or without unnamed files takes, in each of the
+// ways that a new one takes its free name (the later ones are what a file system without the earlier
+// ones, such as NFS or a FUSE vfat, makes a run take).
 enum class Route
 {
     UnnamedFiles,
     NamedFiles,
+    NamedFilesByLink,
+    NamedFilesByLook,
 };
+
+const char* nameOf(Route route)
+{
+    switch (route) {
+    case Route::UnnamedFiles:
+        return "UnnamedFiles";
+    case Route::NamedFiles:
+        return "NamedFiles";
+    case Route::NamedFilesByLink:
+        return "NamedFilesByLink";
+    case Route::NamedFilesByLook:
+        return "NamedFilesByLook";
+    }
+    return "";
+}
 
 void PrintTo(Route route, std::ostream* out)
 {
-    *out << (route == Route::UnnamedFiles ? "unnamed files" : "named files");
+    *out << nameOf(route);
 }
 
-LocalFileSystem fileSystemTaking(Route route)
+LocalFileSystem fileSystemTaking(Route route, LocalFileSystem::AfterLook afterLook = {})
 {
-    return route == Route::UnnamedFiles ? LocalFileSystem() : LocalFileSystem("/nonexistent/self/fd");
+    using NewNames = LocalFileSystem::NewNames;
+    switch (route) {
+    case Route::UnnamedFiles:
+        return LocalFileSystem("/proc/self/fd", std::move(afterLook));
+    case Route::NamedFiles:
+        return LocalFileSystem("/nonexistent/self/fd", std::move(afterLook));
+    case Route::NamedFilesByLink:
+        return LocalFileSystem("/nonexistent/self/fd", std::move(afterLook), NewNames::Link);
+    case Route::NamedFilesByLook:
+        return LocalFileSystem("/nonexistent/self/fd", std::move(afterLook), NewNames::RenameAfterLook);
+    }
+    return LocalFileSystem();
 }
 
 class LocalFileSystemTest : public ::testing::TestWithParam<Route>
@@ -62,9 +92,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, LocalFileSystemTest,
-                         ::testing::Values(Route::UnnamedFiles, Route::NamedFiles), [](const auto& testCase) {
-                             return testCase.param == Route::UnnamedFiles ? "UnnamedFiles" : "NamedFiles";
-                         });
+                         ::testing::Values(Route::UnnamedFiles, Route::NamedFiles, Route::NamedFilesByLink,
+                                           Route::NamedFilesByLook),
+                         [](const auto& testCase) { return std::string(nameOf(testCase.param)); });
 
 // Telling entries apart and creating folders take no route.
 class LocalFileSystemEntries : public ::testing::Test
@@ -551,11 +581,10 @@ TEST_P(LocalFileSystemTest, AnEntryPutAtTheNameRightAfterTheLookIsTakenAsIfFound
             writeFile(root / c.name, c.before);
         puts[c.name] = swapped(c.name, c.put);
     }
-    LocalFileSystem racing(GetParam() == Route::UnnamedFiles ? "/proc/self/fd" : "/nonexistent/self/fd",
-                           [&](const std::string& name) {
-                               if (auto put = puts.extract(name))
-                                   put.mapped()();
-                           });
+    auto racing = fileSystemTaking(GetParam(), [&](const std::string& name) {
+        if (auto put = puts.extract(name))
+            put.mapped()();
+    });
     const auto output = outputOfChildWithin(20, [&] {
         const auto exportFolder = racing.OpenExportFolder(folder.withSeparator());
         std::string report;

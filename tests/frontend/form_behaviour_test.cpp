@@ -347,8 +347,10 @@ TEST(FormWithAFileSystemOfItsOwn, WaitsForAnotherRunIntoTheFolderWithTheLabelSay
             EXPECT_TRUE(recording.callsStartingWith("file ").empty());
         } else {
             // The collection is no collection here: what matters is that the run went on after the wait.
-            EXPECT_EQ(f.form->captions, (std::vector<std::string>{messages::kWaitingForFolder, messages::kLoading}));
-            EXPECT_EQ(recording.callsStartingWith("hold "), std::vector<std::string>{"hold " + kSettledFolder});
+            EXPECT_EQ(f.form->captions,
+                      (std::vector<std::string>{messages::kWaitingForFolder, messages::kLoading}));
+            EXPECT_EQ(recording.callsStartingWith("hold "),
+                      std::vector<std::string>{"hold " + kSettledFolder});
             EXPECT_EQ(recording.callsStartingWith("held elsewhere ").size(), 2U);
         }
         EXPECT_FALSE(f.form->runInProgress());

@@ -620,18 +620,20 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
     AnsweredMessages taken;
     window.clickGo();
     EXPECT_EQ(taken.asked, std::vector<std::string>{messages::kFinished});
-    EXPECT_EQ(taken.details,
-              std::vector<std::string>{
-                  "1 disc-ID file in " + text::quoted(folder.pathOf("out") + "\\") +
-                  ": 1 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-                  "1 side under a numbered name because what held its name may not be replaced: "
-                  "\"Blocked_1A.dvdid.xml\" by a folder."});
+    EXPECT_EQ(
+        taken.details,
+        std::vector<std::string>{
+            "1 disc-ID file in " + text::quoted(folder.pathOf("out") + "\\") +
+            ": 1 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
+            "1 side under a numbered name because what held its name may not be replaced: "
+            "\"Blocked_1A.dvdid.xml\" by a folder."});
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "out" / "Blocked_1A (2).dvdid.xml"));
 
     // A title too long for a file name fails its save: the box names the file, and where the run stopped.
     const std::string tooLong(300, 'B');
-    writeFile(folder.path() / "c.xml", collectionOf(titleOf("Before", discOf(kIdA)) + titleOf(tooLong, discOf(kIdA)) +
-                                                    titleOf("After", discOf(kIdA))));
+    writeFile(folder.path() / "c.xml",
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf(tooLong, discOf(kIdA)) +
+                           titleOf("After", discOf(kIdA))));
     AnsweredMessages failure;
     window.clickGo();
     ASSERT_EQ(failure.asked.size(), 1U);
