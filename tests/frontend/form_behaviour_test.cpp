@@ -1,5 +1,6 @@
 #include "conversion/conversion_run.h"
 #include "conversion/local_file_system.h"
+#include "conversion/text.h"
 #include "frontend/form_behaviour.h"
 #include "tests/support/collection_text.h"
 #include "tests/support/recording_file_system.h"
@@ -8,8 +9,10 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -198,6 +201,55 @@ TEST(FormUnload, AStoreThatRefusesIsShownAndTheWindowClosesAnyway)
     EXPECT_FALSE(f.form->ProcessPendingEvents());
 }
 
+// What the code under test writes to std::cerr while it lives.
+class CapturedErrors
+{
+public:
+    CapturedErrors() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
+    ~CapturedErrors() { std::cerr.rdbuf(previous_); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+    std::string text() const { return captured_.str(); }
+
+private:
+    std::ostringstream captured_;
+    std::streambuf* previous_;
+};
+
+// A stop request (SIGTERM, SIGHUP, a logout) waits for nobody: the notice goes to standard error, whether
+// it came before the close or while the notice was on screen (the window then dismisses it).
+TEST(FormUnload, AtAStopRequestTheNoticeGoesToStandardErrorAndNoBoxWaits)
+{
+    const std::string refusal = "Could not save the paths to \"/home/ann/.config/Tarnwick/Tarnwick.conf\": "
+                                "Read-only file system";
+    for (const bool whileShown : {false, true}) {
+        Form f;
+        f.store->refusal = refusal;
+        CapturedErrors errors;
+        std::vector<std::string> asked;
+        MessageSeam::setAnswerer([&](const Message& message) {
+            asked.push_back(message.prompt);
+            f.form->stopRequested();
+            return MessageAnswer::Ok;
+        });
+        if (!whileShown)
+            f.form->stopRequested();
+        f.form->unload();
+        MessageSeam::setAnswerer({});
+        EXPECT_TRUE(f.form->isUnloaded());
+        EXPECT_EQ(asked, whileShown ? std::vector<std::string>{refusal} : std::vector<std::string>{})
+            << whileShown;
+        EXPECT_EQ(errors.text(), "Tarnwick: " + refusal + "\n") << whileShown;
+    }
+    // Stored paths leave nothing to tell.
+    Form f;
+    CapturedErrors errors;
+    f.form->stopRequested();
+    f.form->unload();
+    EXPECT_EQ(f.store->storedProfilerXml, "");
+    EXPECT_EQ(errors.text(), "");
+}
+
 TEST(ShowMessage, GoesThroughTheSeamAndAfterTheCloseShowsNothing)
 {
     struct Case
@@ -243,6 +295,9 @@ TEST(ShowMessage, AQuestionOpenWhenTheWindowClosesCountsAsNo)
     MessageSeam::setAnswerer({});
 }
 
+// The export folder as a run settles it: the text with the platform's separator at its end.
+const std::string kSettledFolder = std::string("/films/out") + text::kFolderSeparator;
+
 // The behaviour runs against the file system it is given, so that it can be tested without a disk.
 TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
 {
@@ -259,9 +314,47 @@ TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
     f.form->click();
     MessageSeam::setAnswerer({});
     EXPECT_EQ(ids, std::vector<MessageId>{MessageId::EnterCollectionPath});
-    ASSERT_GE(recording.calls.size(), 2U);
-    EXPECT_EQ(recording.calls[0], "exists /films/out");
-    EXPECT_EQ(recording.calls[1], "file /films/c.xml");
+    // The export folder is opened and held as soon as it is settled, before the collection path is
+    // looked at.
+    ASSERT_GE(recording.calls.size(), 4U);
+    EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 4),
+              (std::vector<std::string>{"exists /films/out", "open " + kSettledFolder,
+                                        "hold " + kSettledFolder, "file /films/c.xml"}));
+}
+
+// While a run of another process holds the export folder, the window says so in its progress label and
+// goes on pumping: a close ends the wait, and the run then writes and shows nothing; once the folder is
+// free, the run goes on as ever.
+TEST(FormWithAFileSystemOfItsOwn, WaitsForAnotherRunIntoTheFolderWithTheLabelSayingSo)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while waiting" : "waited");
+        RecordingFileSystem recording;
+        recording.folders.insert("/films/out");
+        recording.files.insert("/films/c.xml");
+        recording.heldElsewhere = 2;
+        Form f({}, {}, recording);
+        f.form->SetText(TextBox::textExportFolder, "/films/out");
+        f.form->SetText(TextBox::textProfilerXML, "/films/c.xml");
+        if (closed)
+            f.form->onPump.push_back([](MemoryForm& form) { form.unload(); });
+        AnsweredMessages messages;
+        f.form->click();
+        if (closed) {
+            EXPECT_EQ(f.form->captions, std::vector<std::string>{messages::kWaitingForFolder});
+            EXPECT_EQ(f.form->pumps, 1);
+            EXPECT_TRUE(messages.asked.empty());
+            EXPECT_TRUE(recording.callsStartingWith("file ").empty());
+        } else {
+            // The collection is no collection here: what matters is that the run went on after the wait.
+            EXPECT_EQ(f.form->captions,
+                      (std::vector<std::string>{messages::kWaitingForFolder, messages::kLoading}));
+            EXPECT_EQ(recording.callsStartingWith("hold "),
+                      std::vector<std::string>{"hold " + kSettledFolder});
+            EXPECT_EQ(recording.callsStartingWith("held elsewhere ").size(), 2U);
+        }
+        EXPECT_FALSE(f.form->runInProgress());
+    }
 }
 
 class FormRun : public ::testing::Test
