@@ -35,6 +35,10 @@ enum ByteClass : unsigned char
     kValueStop = 16, // what a quoted value looks at: < & " '
 };
 
+// The byte after the text held: it stops every scan over the bytes, so that the scans need no test of
+// their own for the end. The checks let no NUL into the text.
+constexpr char kSentinel = '\0';
+
 constexpr std::array<unsigned char, 256> makeClasses()
 {
     std::array<unsigned char, 256> classes{};
@@ -46,9 +50,9 @@ constexpr std::array<unsigned char, 256> makeClasses()
             bits |= kNameChar;
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
             bits |= kBlank;
-        if (c == '<' || c == '&' || c == ']' || c == '\r')
+        if (c == '<' || c == '&' || c == ']' || c == '\r' || c == kSentinel)
             bits |= kTextStop;
-        if (c == '<' || c == '&' || c == '"' || c == '\'')
+        if (c == '<' || c == '&' || c == '"' || c == '\'' || c == kSentinel)
             bits |= kValueStop;
         classes[static_cast<std::size_t>(c)] = bits;
     }
@@ -264,38 +268,54 @@ private:
     // Takes raw bytes of the file into text_, checked and as UTF-8.
     bool take(const char* bytes, std::size_t count)
     {
-        if (count == 0)
-            return true;
         if (encoding_ == Encoding::Windows1252)
             return decodeWindows1252(reinterpret_cast<const unsigned char*>(bytes), count);
-        std::memcpy(reserve(count), bytes, count);
+        char* const space = utf8Space(count);
+        if (count > 0)
+            std::memcpy(space, bytes, count);
         return checkUtf8(count);
     }
 
-    // Room for `count` more bytes after those held, the cut sequence included.
+    // Where `count` bytes of UTF-8 go, right after the sequence that the last read cut.
+    char* utf8Space(std::size_t count)
+    {
+        char* const space = reserve(cut_ + count);
+        std::memcpy(space, cutBytes_.data(), cut_);
+        return space + cut_;
+    }
+
+    // Room for `count` more bytes after those held, and the sentinel after them.
     char* reserve(std::size_t count)
     {
-        const std::size_t held = size_ + cut_;
-        if (held + count > capacity_) {
-            const std::size_t capacity = std::max(2 * capacity_, held + count);
+        if (size_ + count + 1 > capacity_) {
+            const std::size_t capacity = std::max(2 * capacity_, size_ + count + 1);
             auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-            if (held > 0)
-                std::memcpy(larger.get(), text_.get(), held);
+            if (size_ > 0)
+                std::memcpy(larger.get(), text_.get(), size_);
             text_ = std::move(larger);
             capacity_ = capacity;
         }
-        return text_.get() + held;
+        return text_.get() + size_;
     }
 
-    // Checks `count` new bytes after the held ones, with the sequence that the last read cut in front.
+    // Checks `count` new bytes after the held ones, with the sequence that the last read cut in front; a
+    // sequence that this read cuts waits in cutBytes_.
     bool checkUtf8(std::size_t count)
     {
         const std::size_t unchecked = cut_ + count;
+        if (unchecked == 0) {
+            text_[size_] = kSentinel;
+            return true;
+        }
         const auto* const begin = reinterpret_cast<const unsigned char*>(text_.get() + size_);
         const std::size_t taken = validUtf8(begin, begin + unchecked);
-        size_ += taken;
+        if (doubt_)
+            return false;
         cut_ = unchecked - taken;
-        return !doubt_;
+        std::memcpy(cutBytes_.data(), begin + taken, std::min(cut_, cutBytes_.size()));
+        size_ += taken;
+        text_[size_] = kSentinel;
+        return true;
     }
 
     // The bytes from `in` that are whole, valid UTF-8 of characters that XML allows; stops before a
@@ -377,6 +397,7 @@ private:
             }
         }
         size_ += static_cast<std::size_t>(out - begin);
+        text_[size_] = kSentinel;
         return true;
     }
 
@@ -396,7 +417,7 @@ private:
             }
             if (encoding_ == Encoding::Windows1252 && raw_.empty())
                 raw_.resize(kReadSize);
-            char* const into = encoding_ == Encoding::Utf8 ? reserve(kReadSize) : raw_.data();
+            char* const into = encoding_ == Encoding::Utf8 ? utf8Space(kReadSize) : raw_.data();
             const int count = source_.read(into, static_cast<int>(kReadSize));
             if (count < 0) {
                 doubt_ = true;
@@ -422,7 +443,7 @@ private:
     {
         if (at_ < kReadSize)
             return;
-        std::memmove(text_.get(), text_.get() + at_, size_ + cut_ - at_);
+        std::memmove(text_.get(), text_.get() + at_, size_ - at_ + 1);
         size_ -= at_;
         at_ = 0;
     }
@@ -466,12 +487,14 @@ private:
         const std::size_t begin = i;
         if (!ensure(i) || !has(byte(i), kNameStart))
             return false;
-        do {
-            ++i;
-            if (i - begin > kLongestName)
-                return false;
-        } while (ensure(i) && has(byte(i), kNameChar));
-        if (doubt_ || i >= size_)
+        ++i;
+        for (;;) {
+            while (has(byte(i), kNameChar))
+                ++i;
+            if (i < size_ || !ensure(i))
+                break;
+        }
+        if (i - begin > kLongestName || i >= size_)
             return false;
         // Names that start with "xml" in any case are the namespaces' and XML's own.
         const auto lower = [&](std::size_t k) { return static_cast<char>(byte(k) | 0x20); };
@@ -481,8 +504,12 @@ private:
     bool blanks(std::size_t& i)
     {
         const std::size_t from = i;
-        while (ensure(i) && has(byte(i), kBlank))
-            ++i;
+        for (;;) {
+            while (has(byte(i), kBlank))
+                ++i;
+            if (i < size_ || !ensure(i))
+                break;
+        }
         return i > from;
     }
 
@@ -547,7 +574,7 @@ private:
     {
         const char quote = byte(i++);
         for (;;) {
-            while (i < size_ && !has(byte(i), kValueStop))
+            while (!has(byte(i), kValueStop))
                 ++i;
             if (!ensure(i))
                 return false;
@@ -712,7 +739,7 @@ private:
         std::size_t pieceBegin = i;
         const std::size_t runBegin = i;
         for (;;) {
-            while (i < size_ && !has(byte(i), kTextStop))
+            while (!has(byte(i), kTextStop))
                 ++i;
             if (i >= size_) {
                 emit(pieceBegin, i);
@@ -759,6 +786,7 @@ private:
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     std::size_t cut_ = 0;
+    std::array<char, 4> cutBytes_{};
     std::size_t at_ = 0;
     bool ended_ = false;
     bool doubt_ = false;

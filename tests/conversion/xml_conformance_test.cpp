@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -32,11 +31,36 @@ struct ConformanceCase
     fs::path file;
 };
 
-std::string attribute(const std::string& tag, const std::string& name)
+// The value of NAME="..." in a tag of the catalogue.
+std::string attribute(std::string_view tag, std::string_view name)
 {
-    const std::regex pattern("\\b" + name + "\\s*=\\s*\"([^\"]*)\"");
-    std::smatch match;
-    return std::regex_search(tag, match, pattern) ? match[1].str() : std::string();
+    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' ||
+                                          tag[at - 1] == '\r');
+        std::size_t i = at + name.size();
+        while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r'))
+            ++i;
+        if (!wordStart || i >= tag.size() || tag[i] != '=')
+            continue;
+        const auto open = tag.find('"', i);
+        const auto close = open == std::string_view::npos ? open : tag.find('"', open + 1);
+        if (close != std::string_view::npos)
+            return std::string(tag.substr(open + 1, close - open - 1));
+    }
+    return {};
+}
+
+// Each piece of `text` from `open` up to the next `close`, both included.
+std::vector<std::string_view> piecesOf(std::string_view text, std::string_view open, std::string_view close)
+{
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + 1)) {
+        const auto end = text.find(close, at);
+        if (end == std::string_view::npos)
+            break;
+        pieces.push_back(text.substr(at, end + close.size() - at));
+    }
+    return pieces;
 }
 
 // The cases of XML 1.0 as its fifth edition has them; those of XML 1.1 and of Namespaces 1.1, and
@@ -45,14 +69,14 @@ std::vector<ConformanceCase> casesOf(const fs::path& root)
 {
     const std::string catalog = test::readFile(root / "xmlconf.xml");
     std::vector<ConformanceCase> cases;
-    const std::regex entity("<!ENTITY\\s+\\S+\\s+SYSTEM\\s+\"([^\"]+)\"\\s*>");
-    for (auto it = std::sregex_iterator(catalog.begin(), catalog.end(), entity); it != std::sregex_iterator();
-         ++it) {
-        const fs::path part = root / (*it)[1].str();
+    for (const auto declaration : piecesOf(catalog, "<!ENTITY", ">")) {
+        const auto open = declaration.find('"');
+        const auto close = declaration.rfind('"');
+        if (declaration.find("SYSTEM") == std::string_view::npos || open == close)
+            continue;
+        const fs::path part = root / std::string(declaration.substr(open + 1, close - open - 1));
         const std::string text = test::readFile(part);
-        const std::regex testTag("<TEST\\b[^>]*>");
-        for (auto t = std::sregex_iterator(text.begin(), text.end(), testTag); t != std::sregex_iterator(); ++t) {
-            const std::string tag = t->str();
+        for (const auto tag : piecesOf(text, "<TEST ", ">")) {
             const auto version = attribute(tag, "VERSION");
             const auto recommendation = attribute(tag, "RECOMMENDATION");
             const auto edition = attribute(tag, "EDITION");
