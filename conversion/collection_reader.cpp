@@ -8,6 +8,7 @@
 #include "conversion/xml_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -106,8 +107,7 @@ private:
 
     bool recentEndsWith(std::string_view tail) const
     {
-        return recent_.size() >= tail.size() &&
-               std::string_view(recent_).substr(recent_.size() - tail.size()) == tail;
+        return std::string_view(recent_.data(), recent_.size()).ends_with(tail);
     }
 
     void enter(State state)
@@ -120,9 +120,8 @@ private:
     {
         if (c == '\n')
             ++line_;
-        recent_ += c;
-        if (recent_.size() > 32)
-            recent_.erase(0, 16);
+        std::memmove(recent_.data(), recent_.data() + 1, recent_.size() - 1);
+        recent_.back() = c;
         ++sinceOpening_;
         switch (state_) {
         case State::Text:
@@ -198,7 +197,7 @@ private:
     int line_ = 1;
     int openingLine_ = 1;
     std::string markup_;
-    std::string recent_;
+    std::array<char, 16> recent_{}; // the last characters, the newest last
     std::size_t sinceOpening_ = 0;
     char quote_ = 0;
     int depth_ = 0;
