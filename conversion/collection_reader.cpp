@@ -127,22 +127,24 @@ private:
         case State::Text:
             if (c == '<') {
                 state_ = State::Markup;
-                markup_ = "<";
+                markupLength_ = 1;
                 openingLine_ = line_;
             }
             break;
         case State::Markup: {
-            markup_ += c;
-            const auto isStartOf = [&](std::string_view opening) { return opening.starts_with(markup_); };
-            if (markup_ == "<!--") {
+            // What follows the '<' so far: never more than "<![CDATA[".
+            ++markupLength_;
+            const std::string_view markup(recent_.data() + recent_.size() - markupLength_, markupLength_);
+            const auto isStartOf = [&](std::string_view opening) { return opening.starts_with(markup); };
+            if (markup == "<!--") {
                 enter(State::Comment);
-            } else if (markup_ == "<![CDATA[") {
+            } else if (markup == "<![CDATA[") {
                 enter(State::Cdata);
-            } else if (markup_ == "<?") {
+            } else if (markup == "<?") {
                 enter(State::Pi);
             } else if (isStartOf("<!--") || isStartOf("<![CDATA[")) {
             } else {
-                state_ = markup_[1] == '!' ? State::Declaration : State::Tag;
+                state_ = markup[1] == '!' ? State::Declaration : State::Tag;
                 quote_ = 0;
                 depth_ = 0;
                 inQuotedOrTag(c);
@@ -196,7 +198,7 @@ private:
     State state_ = State::Text;
     int line_ = 1;
     int openingLine_ = 1;
-    std::string markup_;
+    std::size_t markupLength_ = 0;
     std::array<char, 16> recent_{}; // the last characters, the newest last
     std::size_t sinceOpening_ = 0;
     char quote_ = 0;
