@@ -445,8 +445,9 @@ std::vector<ConvertedCase> convertedCases()
                       "<Name>T</Name>"},
         ConvertedCase{"DeclarationLongerThan64KiB",
                       "<?xml version=\"1.0\"" + std::string(70'000, ' ') + "encoding=\"windows-1252\"?>" +
-                          "<Collection><DVD><Title>Caf\xE9</Title>" + kDisc + "</DVD></Collection>",
-                      "Caf\xC3\xA9_1A.dvdid.xml", "Caf\xC3\xA9_1A.dvdid.xml", "<Name>Caf\xC3\xA9</Name>"},
+                          "<Collection><DVD><Title>T</Title><Discs><Disc><DiscIDSideA>0123456789ABCDE\xC9"
+                          "</DiscIDSideA></Disc></Discs></DVD></Collection>",
+                      "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<ID>01234567|89ABCDE\xC3\x89</ID>"},
         // Elements in a namespace are another vocabulary's: a DVD there is no title.
         ConvertedCase{"TitlesInANamespaceAreNoTitles",
                       "<Collection><DVD xmlns=\"urn:x\"><Title>Default</Title>" + kDisc +
