@@ -1,8 +1,9 @@
 #include "conversion/checked_input.h"
 
+#include "conversion/text.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,12 +22,6 @@ constexpr std::size_t kLongestDeclaration = 1024 * 1024;
 bool isBlankUnit(long unit)
 {
     return unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n';
-}
-
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
 }
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -157,7 +152,7 @@ std::string CheckedInput::readDeclaration(std::size_t textStart)
             return encoding;
         }
         std::string name;
-        while (unit(at) > 0 && std::isalpha(static_cast<int>(unit(at)))) {
+        while ((unit(at) >= 'a' && unit(at) <= 'z') || (unit(at) >= 'A' && unit(at) <= 'Z')) {
             name += static_cast<char>(unit(at));
             at += w;
         }
@@ -228,7 +223,7 @@ void CheckedInput::findStrayText(std::size_t textStart)
     }
     const long next = unitAt(at + w);
     const bool markup = next == '?' || next == '!' || next == '_' || next == ':' || next >= 0x80 ||
-                        (next > 0 && std::isalpha(static_cast<int>(next)));
+                        (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
     if (unitAt(at) != '<' || !markup)
         return;
     while (!text.empty() && isBlankUnit(static_cast<unsigned char>(text.back())))
@@ -241,7 +236,7 @@ void CheckedInput::findStrayText(std::size_t textStart)
 
 std::string CheckedInput::chooseCheck(const std::string& declared)
 {
-    const std::string name = upper(declared);
+    const std::string name = text::asciiUpper(declared);
     if (declarationUnread_) {
         check_ = Check::None;
         return {};
@@ -330,7 +325,7 @@ std::string CheckedInput::start()
     }
     textStart_ = textStart;
     const std::string declared = readDeclaration(textStart);
-    const std::string name = upper(declared);
+    const std::string name = text::asciiUpper(declared);
     if (declarationTooLong_)
         return "line 1: the XML declaration is longer than " +
                std::to_string(kLongestDeclaration / 1024 / 1024) +
