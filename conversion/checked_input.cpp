@@ -504,10 +504,11 @@ std::string CheckedInput::refusedBytes(std::size_t at) const
     return hexBytes(pending_, at, 1);
 }
 
-void CheckedInput::checkDecoded(std::size_t limit)
+void CheckedInput::checkDecoded()
 {
-    // As far as the bytes go, so that a character across `limit` is whole: the look-ahead holds it.
-    const std::size_t end = std::max(limit, pending_.size());
+    // As far as the bytes go, past the end of the read: the look-ahead holds the rest of a character
+    // across it, and the decoder goes on from there.
+    const std::size_t end = pending_.size();
     decoded_.clear();
     const auto result =
         decoder_->decode(std::string_view(pending_.data() + checked_, end - checked_), decoded_);
@@ -612,7 +613,7 @@ void CheckedInput::checkUpTo(std::size_t end)
             checkUtf16();
             break;
         case Check::Decoded:
-            checkDecoded(limit);
+            checkDecoded();
             break;
         }
         if (checked_ == before && !fault_)

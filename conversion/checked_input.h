@@ -98,7 +98,7 @@ private:
     void checkUtf8();
     void checkSingleByte();
     void checkUtf16();
-    void checkDecoded(std::size_t limit);
+    void checkDecoded();
     // The offset in pending_ of the character that gives the decoded text's byte `outputOffset`, in the
     // bytes from checked_ to `limit`.
     std::size_t offsetOfDecoded(std::size_t limit, std::size_t outputOffset) const;
