@@ -562,7 +562,9 @@ private:
         const std::string_view elementName(text_.get() + nameBegin, nameEnd - nameBegin);
         open_.emplace_back(elementName);
         at_ = i;
-        if (!events_.startElement(elementName, false, 0))
+        // The line is the parser's to tell: an event that needs it stops the pass, and the parser reads
+        // the file again.
+        if (!events_.startElement(xml::ElementName{elementName, {}, {}}, 0))
             return false;
         if (empty)
             return closeElement();

@@ -23,11 +23,20 @@ public:
     std::string events;
     bool sawElement = false;
 
-    bool startElement(std::string_view localName, bool hasPrefix, int) override
+    bool startElement(const xml::ElementName& name, int) override
     {
         sawElement = true;
-        events += hasPrefix ? "<prefix:" : "<";
-        events += localName;
+        events += '<';
+        if (!name.namespaceUri.empty()) {
+            events += '{';
+            events += name.namespaceUri;
+            events += '}';
+        }
+        if (!name.prefix.empty()) {
+            events += name.prefix;
+            events += ':';
+        }
+        events += name.localName;
         events += '>';
         return true;
     }
@@ -41,12 +50,18 @@ public:
             events += c;
         }
     }
-    bool entityDeclared() override
+    // Entities other than XML's own stop the reader.
+    bool entityDeclared(int) override
     {
-        declaredEntity = true;
+        sawOtherEntity = true;
         return false;
     }
-    bool declaredEntity = false;
+    bool entityReferenced(std::string_view, int) override
+    {
+        sawOtherEntity = true;
+        return false;
+    }
+    bool sawOtherEntity = false;
 };
 
 // The bytes in reads of at most `piece` bytes, so that every edge between reads gets met.
@@ -66,7 +81,7 @@ public:
         return static_cast<int>(count);
     }
 
-    bool rewind() override
+    bool restart() override
     {
         at_ = 0;
         return true;
@@ -88,7 +103,7 @@ inline bool readWithParser(std::string_view bytes, RecordedEvents& events)
     if (!input.start().empty() || input.isEmpty())
         return false;
     const auto outcome = xml::parse(input, events);
-    return source.failure.empty() && !events.declaredEntity && outcome.wellFormed && !input.fault() &&
+    return source.failure.empty() && !events.sawOtherEntity && outcome.wellFormed && !input.fault() &&
            !outcome.decoderFailureLine && events.sawElement && outcome.readToTheEnd &&
            !(outcome.bytesTaken && *outcome.bytesTaken < input.bytesGiven());
 }
