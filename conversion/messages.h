@@ -1,6 +1,9 @@
 #pragma once
 
+#include "conversion/file_system.h"
+
 #include <cstddef>
+#include <map>
 #include <string>
 
 namespace tarnwick {
@@ -13,6 +16,7 @@ inline constexpr const char* kEnterCollectionPath = "Please enter path to the Pr
 inline constexpr const char* kInvalidCollection = "Invalid collection file!";
 inline constexpr const char* kFinished = "Finished!";
 inline constexpr const char* kLoading = "Loading Profiler XML...";
+inline constexpr const char* kWaitingForFolder = "Waiting for another run into this folder...";
 } // namespace messages
 
 enum class MessageButtons
@@ -41,17 +45,6 @@ enum class MessageId
     PathsNotStored,      // the window could not store the two paths when it closed
 };
 
-// One modal message: the prompt and its buttons, no icon, the program name as title, the first button
-// as default. `detail` is an optional second part that explains the prompt (for instance the reason why
-// a collection file was refused); it never replaces the prompt.
-struct Message
-{
-    MessageId id;
-    std::string prompt;
-    MessageButtons buttons = MessageButtons::Ok;
-    std::string detail;
-};
-
 // What a run did with the disc sides it was given, as "Finished!" reports it. Into an empty folder a
 // run leaves created + replaced + unchanged files (replaced and unchanged then stay 0).
 struct RunSummary
@@ -62,6 +55,10 @@ struct RunSummary
     // Sides written under a numbered name because their own name led to a file of this run.
     std::size_t numbered = 0;
     std::string firstNumberedName{};
+    // Sides written under a numbered name because what held a name of theirs may not be replaced (a
+    // folder, another user's file in a sticky folder), and those names with what held them.
+    std::size_t takenSides = 0;
+    std::map<std::string, TakenBy> takenNames{};
     // Sides that a file of this run already held byte for byte under their name: no file of their own.
     std::size_t repeated = 0;
     // Identifiers that were not empty and did not have 16 characters, and where the first one was.
@@ -69,6 +66,20 @@ struct RunSummary
     std::string firstPassedOverTitle{};
     int firstPassedOverDisc = 0;
     std::string firstPassedOverSide{};
+};
+
+// One modal message: the prompt and its buttons, no icon, the program name as title, the first button
+// as default. `detail` is an optional second part that explains the prompt (for instance the reason why
+// a collection file was refused); it never replaces the prompt.
+struct Message
+{
+    MessageId id;
+    std::string prompt;
+    MessageButtons buttons = MessageButtons::Ok;
+    std::string detail;
+    // What the run did, in the counts that the detail of Finished tells (Finished only), for front ends
+    // that hand them on as numbers rather than as the text.
+    RunSummary summary{};
 };
 
 // Where a run that a failure ended had got to.
