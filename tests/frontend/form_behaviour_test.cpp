@@ -10,6 +10,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -444,16 +446,19 @@ TEST_F(FormRun, TheDesktopsProgressDisplayFollowsTheRunAndIsClearedAtItsEnd)
     EXPECT_EQ(log, (std::vector<std::string>{"asked " + std::string(messages::kCreateExportFolder), "1/3", "2/3",
                                              "3/3", "asked " + std::string(messages::kFinished), "clear"}));
 
-    // The second title's file cannot be written: a folder stands in its place.
+    // The second title has more discs than a disc number can count: the run fails there.
     log.clear();
-    std::filesystem::remove_all(folder.path() / "out");
-    std::filesystem::create_directories(folder.path() / "out" / "T2_1A.dvdid.xml");
+    std::string discs;
+    for (int disc = 0; disc <= std::numeric_limits<std::int16_t>::max(); ++disc)
+        discs += "<Disc/>";
+    writeFile(folder.path() / "c.xml",
+              collectionOf(titleOf("T1", discOf(kIdA)) + "<DVD><Title>Many</Title><Discs>" + discs + "</Discs></DVD>"));
     f.form->click();
     MessageSeam::setAnswerer({});
     ASSERT_EQ(log.size(), 4U);
-    EXPECT_EQ(log[0], "1/3");
+    EXPECT_EQ(log[0], "1/2");
     EXPECT_EQ(log[1], "failure");
-    EXPECT_TRUE(log[2].starts_with("asked Could not write")) << log[2];
+    EXPECT_TRUE(log[2].starts_with("asked The title \"Many\" has more than")) << log[2];
     EXPECT_EQ(log[3], "clear");
 
     // A run that a check refuses shows no progress and leaves the display clear.

@@ -98,12 +98,13 @@ private slots:
     void aFailureAsksForAttentionWhileItsMessageIsOpen()
     {
         const TempFolder root;
-        writeFile(root.path() / "collection.xml",
-                  "<Collection><DVD><Title>A</Title><Discs><Disc><DiscIDSideA>0123456789ABCDEF</DiscIDSideA>"
-                  "</Disc></Discs></DVD><DVD><Title>B</Title><Discs><Disc><DiscIDSideA>0123456789ABCDEF"
-                  "</DiscIDSideA></Disc></Discs></DVD></Collection>");
-        // A folder in the place of the second title's file.
-        std::filesystem::create_directories(root.path() / "export" / "B_1A.dvdid.xml");
+        // The second title has more discs than a disc number can count: the run fails there.
+        std::string discs;
+        for (int disc = 0; disc <= 32767; ++disc)
+            discs += "<Disc/>";
+        writeFile(root.path() / "collection.xml", "<Collection><DVD><Title>A</Title><Discs/></DVD><DVD><Title>Many"
+                                                  "</Title><Discs>" + discs + "</Discs></DVD></Collection>");
+        std::filesystem::create_directories(root.path() / "export");
         frmMain window;
         window.textProfilerXML->setText(QString::fromStdString((root.path() / "collection.xml").string()));
         window.textExportFolder->setText(QString::fromStdString((root.path() / "export").string()));
@@ -115,13 +116,17 @@ private slots:
         };
         QTest::mouseClick(window.cbStart, Qt::LeftButton);
         QCOMPARE(log.shown.size(), 1);
-        QVERIFY2(log.prompts().front().startsWith(QStringLiteral("Could not write")), qPrintable(log.prompts().front()));
+        QVERIFY2(log.prompts().front().startsWith(QStringLiteral("The title \"Many\" has more than")),
+                 qPrintable(log.prompts().front()));
         QVERIFY(urgentWhileOpen);
         QTRY_VERIFY(!seen.updates.back().visible && !seen.updates.back().urgent);
     }
 
     void withoutABusNothingIsSent()
     {
+        // What the earlier tests sent has arrived.
+        QTest::qWait(300);
+        seen.updates.clear();
         LauncherProgress progress(
             QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tarnwick-bus"), QStringLiteral("absent")));
         QVERIFY(!progress.active());
