@@ -3,6 +3,7 @@
 #include "window/frm_main.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -55,15 +56,19 @@ void withDialogOf(QPushButton* button, const std::function<void(QFileDialog*)>& 
     QVERIFY2(opened, "no file dialog opened");
 }
 
-// Types `path` into the dialog's file name box and presses Enter, as a person would.
+// Puts `path` into the dialog's file name box and clicks its Open button, as a person who pastes a
+// path would (typed key by key, the box's own completion list could take the Enter).
 void typeAndAccept(QFileDialog* dialog, const QString& path)
 {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     QVERIFY(name != nullptr);
     name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, path);
-    QTest::keyClick(name, Qt::Key_Return);
+    name->setText(path);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY(buttons != nullptr);
+    auto* open = buttons->button(QDialogButtonBox::Open);
+    QVERIFY(open != nullptr && open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
 }
 
 } // namespace
@@ -108,7 +113,7 @@ private slots:
     {
         const TempFolder root;
         writeFile(root.path() / "collection.xml", "<Collection/>");
-        writeFile(root.path() / "other.txt", "");
+        writeFile(root.path() / "other.xml", "<Collection/>");
         frmMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -128,8 +133,8 @@ private slots:
         QCOMPARE(window.textProfilerXML->text(), typed);
 
         withDialogOf(window.cbChooseProfilerXML,
-                     [&](QFileDialog* dialog) { typeAndAccept(dialog, qPath(root.path() / "other.txt")); });
-        QCOMPARE(window.textProfilerXML->text(), qPath(root.path() / "other.txt"));
+                     [&](QFileDialog* dialog) { typeAndAccept(dialog, qPath(root.path() / "other.xml")); });
+        QCOMPARE(window.textProfilerXML->text(), qPath(root.path() / "other.xml"));
         QCOMPARE(window.focusWidget(), window.textProfilerXML);
         QCOMPARE(window.textExportFolder->text(), QString());
     }
