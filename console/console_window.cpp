@@ -54,7 +54,9 @@ MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
     case MessageId::CreateExportFolder:
         if (settings_.createMissingFolder)
             return MessageAnswer::Yes;
-        err_ << "Export folder does not exist: " << text::quoted(settings_.exportFolder)
+        // The detail names the folder as the run resolved it (a relative path made absolute).
+        err_ << "Export folder does not exist: "
+             << (message.detail.empty() ? text::quoted(settings_.exportFolder) : message.detail)
              << " (--create-folder creates it)\n"
              << std::flush;
         return MessageAnswer::No;
