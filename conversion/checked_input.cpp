@@ -1,5 +1,7 @@
 #include "conversion/checked_input.h"
 
+#include "conversion/encoding_names.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -261,10 +263,19 @@ std::string CheckedInput::start()
     checked_ = textStart;
     if (name.empty() || name == "UTF-8" || name == "UTF8")
         return {};
+    // Both builds read the labels of one table, and refuse every other label alike.
+    if (findEncoding(declared) == nullptr && xml::decoderFor(declared) == xml::DecoderAvailability::NotInput)
+        return "line 1: the XML declaration names the encoding " + quoted +
+               ", which no file can be read in: correct the declaration";
+    if (auto refusal = encodingRefusal(declared); !refusal.empty())
+        return "line 1: " + refusal;
+    const auto family = findEncoding(declared)->family;
+    if (family == EncodingFamily::Utf8)
+        return {};
     encodingName_ = declared;
-    if (name == "US-ASCII" || name == "ASCII") {
+    if (name == "US-ASCII" || name == "ASCII" || family == EncodingFamily::Ascii) {
         check_ = Check::Ascii;
-    } else if (isSingleByteName(name)) {
+    } else if (isSingleByteName(name) || family == EncodingFamily::SingleByte) {
         check_ = Check::SingleByte;
     } else {
         check_ = Check::None;

@@ -2,6 +2,7 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/encoding_names.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
 #include "conversion/windows1252_decoder.h"
@@ -234,6 +235,7 @@ void registerDecoders()
     std::call_once(registered, [] {
         registerWindows1252Decoder();
         registerCodePageDecoders();
+        registerEncodingNames();
     });
 }
 

@@ -186,25 +186,17 @@ std::string expandedVariables(std::string_view text, const PathSurroundings& sur
     return expanded;
 }
 
-// A relative path taken in the working folder. On Windows a path that starts with one separator is
-// on the drive of the working folder; "C:x" (the working folder of another drive) stays as it is.
+// A relative path taken in the working folder. On Windows a path that starts with a separator, or a
+// drive letter without one ("C:x"), is left to the system, which takes it on a drive of its choice; so
+// is a text of blanks alone, which the system would read as the working folder itself.
 std::string absolutePath(std::string path, const std::string& workingFolder)
 {
-    if (workingFolder.empty() || path.empty())
+    if (workingFolder.empty() || path.find_first_not_of(' ') == std::string::npos ||
+        rootLength(path, kNativePathStyle) != 0 || (kWindows && path.size() >= 2 && path[1] == ':'))
         return path;
-    const auto root = rootLength(path, kNativePathStyle);
-    std::string base;
-    if (root == 0) {
-        base = workingFolder;
-        if (!isSeparator(base.back()))
-            base += text::kFolderSeparator;
-    } else if (kWindows && root == 1) {
-        base = workingFolder.substr(0, rootLength(workingFolder, PathStyle::Windows));
-        while (!base.empty() && isSeparator(base.back()))
-            base.pop_back();
-    } else {
-        return path;
-    }
+    std::string base = workingFolder;
+    if (!isSeparator(base.back()))
+        base += text::kFolderSeparator;
     return base + path;
 }
 

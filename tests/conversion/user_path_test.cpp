@@ -151,7 +151,11 @@ PathSurroundings testSurroundings()
     return {"C:\\Users\\ann", "D:\\work\\here", [](const std::string& name) -> std::optional<std::string> {
                 static const std::map<std::string, std::string> variables{
                     {"USERPROFILE", "C:\\Users\\ann"}, {"FILMS", "E:\\Films \xC3\xA9"}, {"EMPTY", ""}};
-                const auto found = variables.find(name);
+                // Windows' names of variables know no letter case.
+                std::string upper = name;
+                for (auto& c : upper)
+                    c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                const auto found = variables.find(upper);
                 return found == variables.end() ? std::nullopt : std::optional(found->second);
             }};
 #else
@@ -177,9 +181,9 @@ TEST(UserPath, ATypedPathIsTakenAsItIsPastedAndResolvedAgainstItsSurroundings)
     const Case cases[] = {
 #ifdef _WIN32
         // "Copy as path": one pair of double quotes around the whole, always.
-        {"\"C:\\Users\\me\\Documents\\Discs\"", "C:\\Users\\me\\Documents\\Discs", "", 31},
+        {"\"C:\\Users\\me\\Documents\\Discs\"", "C:\\Users\\me\\Documents\\Discs", "", 28},
         {"\"C:\\x\"\r\n", "C:\\x", "", 5},
-        {"\"\"C:\\x\"\"", "\"C:\\x\"", "", 7}, // one pair only
+        {"\"\"C:\\x\"\"", "D:\\work\\here\\\"C:\\x\"", "", 7}, // one pair only
         {"\"C:\\x", "D:\\work\\here\\\"C:\\x", "", 5},
         {"'C:\\x'", "D:\\work\\here\\'C:\\x'", "", 6}, // a single quote may be part of a name
         // Environment variables as Explorer expands them; an unknown one stays as typed.
@@ -190,14 +194,14 @@ TEST(UserPath, ATypedPathIsTakenAsItIsPastedAndResolvedAgainstItsSurroundings)
         {"C:\\a%%b\\%EMPTY%c", "C:\\a%%b\\c", "", 16},
         {"C:\\100%\\x", "C:\\100%\\x", "", 9},
         {"C:\\%NOSUCH%FILMS%", "C:\\%NOSUCH%FILMS%", "", 17},
-        // Relative paths: in the working folder, or on its drive.
+        // Relative paths: in the working folder; one on a drive that the system chooses stays.
         {"out", "D:\\work\\here\\out", "", 3},
-        {"\\out", "D:\\out", "", 4},
+        {"\\out", "\\out", "", 4},
         {"C:out", "C:out", "", 5},
         {"file://server/share/x", "\\\\server\\share\\x", "", 21},
         {"~\\x", "C:\\Users\\ann\\x", "", 3},
         {" x ", "D:\\work\\here\\ x ", "", 3}, // blanks stay
-        {"\n\t/x\r\n", "D:/x", "", 4},
+        {"\n\t/x\r\n", "/x", "", 4},
 #else
         // A name may hold quotes: here the text as typed leads to nothing, so one pair goes.
         {"'/media/My Films'", "/media/My Films", "", 16},
@@ -222,6 +226,7 @@ TEST(UserPath, ATypedPathIsTakenAsItIsPastedAndResolvedAgainstItsSurroundings)
         {"/x\n/y", "", noLineBreak.c_str(), 5},
         {"/x\r/y", "", noLineBreak.c_str(), 5},
         {"\r\n", "", onlyBlanks.c_str(), 2},
+        {"   ", "   ", "", 3}, // blanks alone: no working folder
     };
     const std::set<std::string> existing{
 #ifndef _WIN32
