@@ -157,7 +157,10 @@ const Encoding* findEncoding(std::string_view label)
 
 std::string encodingRefusal(std::string_view label)
 {
-    const std::string quoted = "\"" + std::string(label) + "\"";
+    // Appended piece by piece: GCC 12 at -O3 takes a chain of + on a literal for an overlapping copy.
+    std::string quoted(1, '"');
+    quoted.append(label);
+    quoted += '"';
     const auto* encoding = findEncoding(label);
     if (encoding == nullptr)
         return "the XML declaration names the encoding " + quoted +
