@@ -165,13 +165,16 @@ std::string encodingRefusal(std::string_view label)
     if (encoding == nullptr)
         return "the XML declaration names the encoding " + quoted +
                ", which this program does not know: correct the declaration, or save the file as UTF-8";
+    // An alias is followed by the name that it stands for.
+    const std::string named =
+        sameLabel(label, encoding->name) ? "" : " (" + std::string(encoding->name) + ")";
     if (encoding->windowsDecoder == nullptr)
-        return "the XML declaration names the encoding " + quoted + " (" + encoding->name +
-               "), for which Windows has no code page, so that no build of this program reads it: save the "
+        return "the XML declaration names the encoding " + quoted + named +
+               ", for which Windows has no code page, so that no build of this program reads it: save the "
                "file as UTF-8";
     if (encoding->codePage != 0 && !codePageAvailable(encoding->codePage))
-        return "the XML declaration names the encoding " + quoted + " (" + encoding->name +
-               "), but this system has no code page " + std::to_string(encoding->codePage) +
+        return "the XML declaration names the encoding " + quoted + named +
+               ", but this system has no code page " + std::to_string(encoding->codePage) +
                " for it: save the file as UTF-8";
     return {};
 }

@@ -135,7 +135,7 @@ encodings=(
     'x-sjis@SHIFT_JIS@千と千尋の神隠し@\x85\x40'
     'windows-950@BIG5@臥虎藏龍@\x81\x40'
     'x-gbk@GBK@卧虎藏龙 镕@\xA1\x40'
-    'latin2@ISO-8859-2@Żółć – Čeština@'
+    'latin2@ISO-8859-2@Żółć Čeština@'
     'ISO_8859-15@ISO-8859-15@Café €@'
     'koi8@KOI8-R@Солярис@'
 )

@@ -123,9 +123,11 @@ TEST(CodePages, EveryLabelOfTheTableIsReadOrRefusedByName)
                 EXPECT_NE(read.problem.find("are not UTF-16"), std::string::npos)
                     << label << ": " << read.problem;
             } else if (encoding.windowsDecoder == nullptr) {
-                EXPECT_EQ(read.problem, "line 1: the XML declaration names the encoding \"" + label + "\" (" +
-                                            encoding.name +
-                                            "), for which Windows has no code page, so that no build of this "
+                const std::string named =
+                    label == encoding.name ? "" : std::string(" (") + encoding.name + ")";
+                EXPECT_EQ(read.problem, "line 1: the XML declaration names the encoding \"" + label + "\"" +
+                                            named +
+                                            ", for which Windows has no code page, so that no build of this "
                                             "program reads it: save the file as UTF-8")
                     << label;
             } else if (!readHere(encoding.name)) {
