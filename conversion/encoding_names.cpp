@@ -166,8 +166,12 @@ std::string encodingRefusal(std::string_view label)
         return "the XML declaration names the encoding " + quoted +
                ", which this program does not know: correct the declaration, or save the file as UTF-8";
     // An alias is followed by the name that it stands for.
-    const std::string named =
-        sameLabel(label, encoding->name) ? "" : " (" + std::string(encoding->name) + ")";
+    std::string named;
+    if (!sameLabel(label, encoding->name)) {
+        named = " (";
+        named.append(encoding->name);
+        named += ')';
+    }
     if (encoding->windowsDecoder == nullptr)
         return "the XML declaration names the encoding " + quoted + named +
                ", for which Windows has no code page, so that no build of this program reads it: save the "
