@@ -253,8 +253,9 @@ char32_t decodeCharacter(const CodePage& page, const unsigned char* bytes, std::
     else
         return kRefused;
     // Windows gives the bytes that a code page leaves undefined the C1 control of the same number or a
-    // character of the Private Use Area; glibc refuses them.
-    if (c >= 0x80 && c <= 0x9F)
+    // character of the Private Use Area; glibc refuses them. GB18030 gives the C1 controls four bytes of
+    // their own, which glibc reads.
+    if (c >= 0x80 && c <= 0x9F && length != 4)
         return kRefused;
     if (!page.privateUse && c >= 0xE000 && c <= 0xF8FF)
         return kRefused;
