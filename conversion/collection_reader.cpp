@@ -2,6 +2,7 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
 #include "conversion/windows1252_decoder.h"
@@ -457,7 +458,8 @@ public:
     int read(char* buffer, int size) override
     {
         const auto count = std::min(bytes_.size(), static_cast<std::size_t>(size));
-        std::memcpy(buffer, bytes_.data(), count);
+        if (count > 0)
+            std::memcpy(buffer, bytes_.data(), count);
         bytes_.remove_prefix(count);
         return static_cast<int>(count);
     }
@@ -490,8 +492,14 @@ public:
 
     bool restart() override
     {
+        // The same open file, so that the second reading reads what the first one did.
         std::clearerr(file_.get());
-        return std::fseek(file_.get(), 0, SEEK_SET) == 0;
+        if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+            failure = "cannot read the file again: " + std::generic_category().message(errno);
+            return false;
+        }
+        failure.clear();
+        return true;
     }
 
 private:
@@ -550,7 +558,7 @@ std::string problemOf(ByteSource& source, const CheckedInput& input, const Colle
 
 // One parse that pulls the whole input through the reader's checks and the parser's own reading and
 // decoding: the bytes never sit in memory as a whole.
-CollectionReadResult parseFrom(ByteSource& source)
+CollectionReadResult parseWithParser(ByteSource& source)
 {
     registerDecoders();
     CheckedInput input(source);
@@ -570,12 +578,32 @@ CollectionReadResult parseFrom(ByteSource& source)
     return result;
 }
 
+// Nearly every export is read by the fast pass alone; at its first doubt the file is read again by
+// the parser, which decides and words every refusal.
+CollectionReadResult parseFrom(ByteSource& source)
+{
+    {
+        CollectionBuilder builder;
+        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty())
+            return {std::move(builder.collection), {}};
+    }
+    if (!source.restart())
+        return {std::nullopt, source.failure};
+    return parseWithParser(source);
+}
+
 } // namespace
 
 CollectionReadResult parseCollection(std::string_view bytes)
 {
     MemorySource source(bytes);
     return parseFrom(source);
+}
+
+CollectionReadResult parseCollectionWithParser(std::string_view bytes)
+{
+    MemorySource source(bytes);
+    return parseWithParser(source);
 }
 
 CollectionReadResult readCollectionFile(const std::string& path)

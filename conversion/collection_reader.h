@@ -39,4 +39,8 @@ CollectionReadResult readCollectionFile(const std::string& path);
 // The same for a file's bytes held in memory.
 CollectionReadResult parseCollection(std::string_view bytes);
 
+// The same read by the XML parser alone, without the fast first pass that parseCollection tries
+// first: the authority that the fast pass is held to, for the tests that compare the two.
+CollectionReadResult parseCollectionWithParser(std::string_view bytes);
+
 } // namespace tarnwick
