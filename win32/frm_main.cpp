@@ -402,7 +402,16 @@ std::wstring frmMain::startFolderFor(const std::wstring& boxText)
 {
     std::wstring path;
     try {
-        path = windows::toWide(resolveUserPath(windows::fromWide(boxText)));
+        // As a run takes the text: quotes of "Copy as path", %VARIABLES%, a relative path in the
+        // working folder.
+        path = windows::toWide(resolveTypedPath(
+                                   windows::fromWide(boxText), currentPathSurroundings(),
+                                   [](const std::string& name) {
+                                       return GetFileAttributesW(windows::toWide(name).c_str()) !=
+                                              INVALID_FILE_ATTRIBUTES;
+                                   },
+                                   true)
+                                   .path);
     } catch (const std::exception&) {
         // A "~" without a home folder, or a text that is no path: nothing usable.
     }

@@ -76,13 +76,16 @@ QPushButton* makeChooser(QWidget* window, frontend::Chooser which)
     return button;
 }
 
-// The path a box's text means, or the text itself when it means none.
-std::string resolveUserPathOrText(const std::string& text)
+// The path a box's text means, as a run takes it (absolute), or the empty text when it means none.
+std::string resolvedPathOf(const std::string& text)
 {
     try {
-        return resolveUserPath(text);
+        return resolveTypedPath(
+                   text, currentPathSurroundings(),
+                   [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }, true)
+            .path;
     } catch (const ServiceError&) {
-        return text;
+        return {};
     }
 }
 
@@ -239,7 +242,7 @@ QPushButton* frmMain::chooserButton(frontend::Chooser which) const
 
 QString frmMain::startFolderFor(const QString& boxText)
 {
-    const auto path = QString::fromStdString(resolveUserPathOrText(boxText.toStdString()));
+    const auto path = QString::fromStdString(resolvedPathOf(boxText.toStdString()));
     if (!path.isEmpty() && QDir::isAbsolutePath(path)) {
         const QFileInfo named(path);
         if (named.isDir())
@@ -262,7 +265,7 @@ void frmMain::choose(frontend::Chooser which)
         picked = QFileDialog::getExistingDirectory(this, caption, folder);
     } else {
         // The file that the box names is chosen already when the dialog opens.
-        const QFileInfo named(QString::fromStdString(resolveUserPathOrText(target->text().toStdString())));
+        const QFileInfo named(QString::fromStdString(resolvedPathOf(target->text().toStdString())));
         const auto start = named.isFile() && named.absolutePath() == folder ? named.absoluteFilePath() : folder;
         picked = QFileDialog::getOpenFileName(this, caption, start,
                                               QStringLiteral("XML files (*.xml);;All files (*)"));

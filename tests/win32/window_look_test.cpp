@@ -526,7 +526,8 @@ TEST(Win32WindowLook, StartFolderOfAChooser)
         {"a missing file in a folder", folder + L"\\missing.xml", folder},
         {"a missing folder's missing child", folder + L"\\missing\\deeper", documents},
         {"nothing", L"", documents},
-        {"a relative name", L"collection.xml", documents},
+        {"\"Copy as path\" quotes", L"\"" + folder + L"\\collection.xml\"", folder},
+        {"a line break inside", folder + L"\n\\collection.xml", documents},
         {"a drive's file", L"C:\\nothing-here.xml", L"C:\\"},
     };
     for (const auto& c : cases)

@@ -98,8 +98,9 @@ private slots:
             {"a file URL", "file://" + folder + "/collection.xml", folder},
             {"a missing folder's missing child", folder + "/missing/deeper", documentsOrHome()},
             {"nothing", "", documentsOrHome()},
-            {"a relative name", "collection.xml", documentsOrHome()},
-            {"blanks", "   ", documentsOrHome()},
+            {"a relative name: the working folder, as a run takes it", "collection.xml", QDir::currentPath()},
+            {"a line break after the path, as a paste gives", folder + "/collection.xml\n", folder},
+            {"a line break inside", folder + "\n/collection.xml", documentsOrHome()},
         };
         for (const auto& c : cases)
             QVERIFY2(frmMain::startFolderFor(c.text) == c.expected,
@@ -171,12 +172,12 @@ private slots:
         frmMain window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.textProfilerXML->setText(QStringLiteral("not a path"));
+        window.textProfilerXML->setText(QStringLiteral("/nonexistent-tarnwick-folder/deeper/c.xml"));
         withDialogOf(window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
             QCOMPARE(dialog->directory().absolutePath(), QDir(documentsOrHome()).absolutePath());
             dialog->reject();
         });
-        QCOMPARE(window.textProfilerXML->text(), QStringLiteral("not a path"));
+        QCOMPARE(window.textProfilerXML->text(), QStringLiteral("/nonexistent-tarnwick-folder/deeper/c.xml"));
     }
 
     // During a run the choosers act as the boxes do: nothing is disabled, and a pick is for the box
