@@ -97,8 +97,8 @@ inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
 
 // The texts that labelProgress shows, the widest that a run gives it included, so that the window is
 // laid out to hold each of them whole.
-inline constexpr std::array<std::string_view, 3> kProgressSamples{
-    "Loading Profiler XML...", "Progress: 999999/999999", "Finished!"};
+inline constexpr std::array<std::string_view, 3> kProgressSamples{"Loading Profiler XML...",
+                                                                  "Progress: 999999/999999", "Finished!"};
 
 struct Size
 {
@@ -128,8 +128,8 @@ struct FormNeeds
 
 struct FormGeometry
 {
-    double scale = 1;      // of the design, from the font's height (and, where the window scales, the DPI)
-    Size minimum;          // the smallest client area; its height is the only one
+    double scale = 1; // of the design, from the font's height (and, where the window scales, the DPI)
+    Size minimum;     // the smallest client area; its height is the only one
     std::array<Rect, kControls.size()> controls{};
     std::array<Rect, kChoosers.size()> choosers{};
 

@@ -235,7 +235,8 @@ frmMain::~frmMain()
         if (window_) {
             const MSAAPROPID name = PROPID_ACC_NAME;
             for (auto* chooser : choosers_)
-                accessibleNames_->ClearHwndProps(chooser, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1);
+                accessibleNames_->ClearHwndProps(chooser, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                 &name, 1);
         }
         accessibleNames_->Release();
     }
@@ -289,8 +290,8 @@ void frmMain::layOut(UINT dpi)
 
 void frmMain::place(int clientWidth)
 {
-    const auto geometry = frontend::layOutForm(measuredNeeds(), static_cast<double>(dpi_) / USER_DEFAULT_SCREEN_DPI,
-                                               clientWidth);
+    const auto geometry = frontend::layOutForm(
+        measuredNeeds(), static_cast<double>(dpi_) / USER_DEFAULT_SCREEN_DPI, clientWidth);
     const auto move = [](HWND control, const frontend::Rect& rect) {
         SetWindowPos(control, nullptr, rect.left, rect.top, rect.width, rect.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
@@ -309,7 +310,8 @@ frontend::FormNeeds frmMain::measuredNeeds() const
     const auto buttonNeed = [&](HWND button) {
         const auto extent = extentIn(button, textOf(button));
         return frontend::Size{static_cast<int>(extent.cx) + 2 * scaled(kButtonMarginX, dpi_),
-                              static_cast<int>(extentIn(button, tallest).cy) + 2 * scaled(kButtonMarginY, dpi_)};
+                              static_cast<int>(extentIn(button, tallest).cy) +
+                                  2 * scaled(kButtonMarginY, dpi_)};
     };
     for (const auto& layout : frontend::kControls) {
         auto* control = this->control(layout.control);
@@ -319,7 +321,8 @@ frontend::FormNeeds frmMain::measuredNeeds() const
             auto extent = extentIn(control, textOf(control));
             if (layout.control == Control::labelProgress) {
                 for (const auto sample : frontend::kProgressSamples)
-                    extent.cx = std::max(extent.cx, extentIn(control, windows::toWide(std::string(sample))).cx);
+                    extent.cx =
+                        std::max(extent.cx, extentIn(control, windows::toWide(std::string(sample))).cx);
             }
             need = {static_cast<int>(extent.cx), static_cast<int>(extentIn(control, tallest).cy)};
             break;
@@ -366,8 +369,8 @@ bool frmMain::fitsIn(HWND control, ControlKind kind, const std::wstring& text) c
 {
     const auto room = roomForText(control, kind, dpi_);
     // A text box's line is as high as its tallest letters; an empty label still needs one line.
-    const auto extent =
-        extentIn(control, text.empty() || kind == ControlKind::TextBox ? std::wstring(L"\u00c4gjy") + text : text);
+    const auto extent = extentIn(
+        control, text.empty() || kind == ControlKind::TextBox ? std::wstring(L"\u00c4gjy") + text : text);
     if (kind == ControlKind::TextBox)
         return extent.cy <= room.cy;
     return extent.cx <= room.cx && extent.cy <= room.cy;
@@ -382,13 +385,14 @@ std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const
 {
     std::vector<std::string> names;
     for (const auto& layout : frontend::kControls) {
-        std::vector<std::wstring> texts{layout.kind == ControlKind::TextBox ? std::wstring()
-                                                                            : textOf(control(layout.control))};
+        std::vector<std::wstring> texts{
+            layout.kind == ControlKind::TextBox ? std::wstring() : textOf(control(layout.control))};
         if (layout.control == Control::labelProgress) {
             for (const auto sample : frontend::kProgressSamples)
                 texts.push_back(windows::toWide(std::string(sample)));
         }
-        if (!std::all_of(texts.begin(), texts.end(), [&](const auto& text) { return fits(layout.control, text); }))
+        if (!std::all_of(texts.begin(), texts.end(),
+                         [&](const auto& text) { return fits(layout.control, text); }))
             names.emplace_back(layout.name);
     }
     for (const auto& layout : frontend::kChoosers) {
@@ -437,7 +441,8 @@ void frmMain::choose(frontend::Chooser which)
     auto* box = control(layout.box);
     const auto text = textOf(box);
     Released<IFileOpenDialog> dialog;
-    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dialog.out()))))
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(dialog.out()))))
         return;
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
@@ -453,7 +458,8 @@ void frmMain::choose(frontend::Chooser which)
     }
     const auto folder = startFolderFor(text);
     Released<IShellItem> start;
-    if (!folder.empty() && SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(start.out()))))
+    if (!folder.empty() &&
+        SUCCEEDED(SHCreateItemFromParsingName(folder.c_str(), nullptr, IID_PPV_ARGS(start.out()))))
         dialog->SetFolder(start.pointer);
     // The file that the box names is the one chosen when the dialog opens.
     if (!pickFolder && !text.empty() && !isFolder(text)) {
@@ -464,7 +470,8 @@ void frmMain::choose(frontend::Chooser which)
         return; // Cancel, or no dialog: the box keeps its text
     Released<IShellItem> picked;
     PWSTR path = nullptr;
-    if (SUCCEEDED(dialog->GetResult(picked.out())) && SUCCEEDED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+    if (SUCCEEDED(dialog->GetResult(picked.out())) &&
+        SUCCEEDED(picked->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
         SetWindowTextW(box, path);
         SetFocus(box);
     }

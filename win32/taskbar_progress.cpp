@@ -32,7 +32,8 @@ void TaskbarProgress::show(std::size_t converted, std::size_t total)
 {
     if (total == 0 || !active())
         return;
-    const auto hundredths = static_cast<int>(100 * static_cast<double>(converted) / static_cast<double>(total));
+    const auto hundredths =
+        static_cast<int>(100 * static_cast<double>(converted) / static_cast<double>(total));
     if (shown_ && hundredths == shownHundredths_)
         return;
     if (!shown_)

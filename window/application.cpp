@@ -48,8 +48,9 @@ QIcon programIcon()
 {
     using namespace icon_data;
     const std::pair<const unsigned char*, std::size_t> pictures[] = {
-        {icon_16, icon_16_size}, {icon_22, icon_22_size},   {icon_24, icon_24_size},   {icon_32, icon_32_size},
-        {icon_48, icon_48_size}, {icon_64, icon_64_size}, {icon_128, icon_128_size}, {icon_256, icon_256_size},
+        {icon_16, icon_16_size},   {icon_22, icon_22_size},   {icon_24, icon_24_size},
+        {icon_32, icon_32_size},   {icon_48, icon_48_size},   {icon_64, icon_64_size},
+        {icon_128, icon_128_size}, {icon_256, icon_256_size},
     };
     QIcon icon;
     for (const auto& [bytes, size] : pictures) {

@@ -1,15 +1,14 @@
 #include "window/frm_main.h"
 
 #include "conversion/local_file_system.h"
+#include "conversion/service_error.h"
+#include "conversion/user_path.h"
 #include "frontend/form_layout.h"
 #include "window/application.h"
 #include "window/launcher_progress.h"
 #include "window/message_dialog.h"
 #include "window/path_box.h"
 #include "window/path_settings.h"
-
-#include "conversion/service_error.h"
-#include "conversion/user_path.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -82,7 +81,8 @@ std::string resolvedPathOf(const std::string& text)
     try {
         return resolveTypedPath(
                    text, currentPathSurroundings(),
-                   [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }, true)
+                   [](const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); },
+                   true)
             .path;
     } catch (const ServiceError&) {
         return {};
@@ -266,7 +266,8 @@ void frmMain::choose(frontend::Chooser which)
     } else {
         // The file that the box names is chosen already when the dialog opens.
         const QFileInfo named(QString::fromStdString(resolvedPathOf(target->text().toStdString())));
-        const auto start = named.isFile() && named.absolutePath() == folder ? named.absoluteFilePath() : folder;
+        const auto start =
+            named.isFile() && named.absolutePath() == folder ? named.absoluteFilePath() : folder;
         picked = QFileDialog::getOpenFileName(this, caption, start,
                                               QStringLiteral("XML files (*.xml);;All files (*)"));
     }

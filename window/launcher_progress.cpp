@@ -25,8 +25,8 @@ void LauncherProgress::send(double progress, bool visible, bool urgent)
 {
     if (!active())
         return;
-    auto signal = QDBusMessage::createSignal(objectPath(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                             QStringLiteral("Update"));
+    auto signal = QDBusMessage::createSignal(
+        objectPath(), QStringLiteral("com.canonical.Unity.LauncherEntry"), QStringLiteral("Update"));
     signal << applicationUri()
            << QVariantMap{{QStringLiteral("progress"), progress},
                           {QStringLiteral("progress-visible"), visible},
@@ -38,7 +38,8 @@ void LauncherProgress::show(std::size_t converted, std::size_t total)
 {
     if (total == 0)
         return;
-    const auto hundredths = static_cast<int>(100 * static_cast<double>(converted) / static_cast<double>(total));
+    const auto hundredths =
+        static_cast<int>(100 * static_cast<double>(converted) / static_cast<double>(total));
     if (shown_ && hundredths == sentHundredths_)
         return;
     shown_ = true;

@@ -9,12 +9,12 @@
 #include "win32/registry_path_store.h"
 
 #include <algorithm>
+#include <commctrl.h>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <commctrl.h>
 #include <oleacc.h>
 #include <shlobj.h>
 
@@ -127,7 +127,8 @@ void keep(const Picture& picture, const std::string& name)
     const auto bytes = static_cast<DWORD>(picture.pixels.size() * 4);
     constexpr auto headers = static_cast<DWORD>(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
     BITMAPFILEHEADER header{0x4D42, headers + bytes, 0, 0, headers};
-    BITMAPINFOHEADER info{sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, bytes, 0, 0, 0, 0};
+    BITMAPINFOHEADER info{
+        sizeof(BITMAPINFOHEADER), picture.width, -picture.height, 1, 32, BI_RGB, bytes, 0, 0, 0, 0};
     file.write(reinterpret_cast<const char*>(&header), sizeof(header));
     file.write(reinterpret_cast<const char*>(&info), sizeof(info));
     file.write(reinterpret_cast<const char*>(picture.pixels.data()), bytes);
@@ -136,7 +137,8 @@ void keep(const Picture& picture, const std::string& name)
 
 int grey(std::uint32_t pixel)
 {
-    return static_cast<int>(((pixel >> 16) & 0xFF) * 30 + ((pixel >> 8) & 0xFF) * 59 + (pixel & 0xFF) * 11) / 100;
+    return static_cast<int>(((pixel >> 16) & 0xFF) * 30 + ((pixel >> 8) & 0xFF) * 59 + (pixel & 0xFF) * 11) /
+           100;
 }
 
 // The bounding box of the pixels in `area` as dark as text (the controls' edges are lighter, but for
@@ -206,17 +208,19 @@ void expectEveryTextWhole(const win32::frmMain& window, const Picture& picture)
             RECT outer{};
             GetWindowRect(control, &outer);
             const auto client = clientSize(control);
-            InflateRect(&room, -((outer.right - outer.left) - client.cx) / 2, -((outer.bottom - outer.top) - client.cy) / 2);
+            InflateRect(&room, -((outer.right - outer.left) - client.cx) / 2,
+                        -((outer.bottom - outer.top) - client.cy) / 2);
         }
         // A label's last rows may lie on the frame of the control below it, as designed.
         for (const auto& [other, otherKind] : controls) {
             const auto below = rectIn(other, window.handle());
-            if (other != control && below.top > room.top && below.top < room.bottom && below.left < room.right &&
-                below.right > room.left)
+            if (other != control && below.top > room.top && below.top < room.bottom &&
+                below.left < room.right && below.right > room.left)
                 room.bottom = below.top;
         }
         const auto ink = darkInk(picture, room);
-        const auto alone = inkOfTextAlone(text, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        const auto alone =
+            inkOfTextAlone(text, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
         SCOPED_TRACE(windows::fromWide(text) + ": ink " + std::to_string(ink.right - ink.left) + " x " +
                      std::to_string(ink.bottom - ink.top) + " at " + std::to_string(ink.left) + "," +
                      std::to_string(ink.top) + " in the room " + std::to_string(room.left) + "," +
@@ -273,11 +277,12 @@ TEST(Win32WindowLook, EachChooserHasItsAccessibleName)
     {
         // The names are annotations of the system's accessibility layer, which Wine does not keep.
         IAccPropServices* services = nullptr;
-        auto result = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                       reinterpret_cast<void**>(&services));
+        auto result = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IAccPropServices, reinterpret_cast<void**>(&services));
         if (SUCCEEDED(result)) {
-            result = services->SetHwndPropStr(window.control(Control::cbStart), static_cast<DWORD>(OBJID_CLIENT),
-                                              CHILDID_SELF, PROPID_ACC_DESCRIPTION, L"probe");
+            result =
+                services->SetHwndPropStr(window.control(Control::cbStart), static_cast<DWORD>(OBJID_CLIENT),
+                                         CHILDID_SELF, PROPID_ACC_DESCRIPTION, L"probe");
             services->Release();
         }
         if (FAILED(result))
@@ -295,7 +300,8 @@ TEST(Win32WindowLook, EachChooserHasItsAccessibleName)
         self.lVal = CHILDID_SELF;
         BSTR name = nullptr;
         EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
-        EXPECT_EQ(std::wstring(name != nullptr ? name : L""), windows::toWide(std::string(layout.accessibleName)));
+        EXPECT_EQ(std::wstring(name != nullptr ? name : L""),
+                  windows::toWide(std::string(layout.accessibleName)));
         SysFreeString(name);
         accessible->Release();
     }
@@ -328,7 +334,8 @@ TEST(Win32WindowLook, EveryTextShowsWholeAtEachFontAndDpi)
         SetWindowPos(window.handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (c.dpi != window.dpi()) {
             RECT suggested{0, 0, scaled(400, c.dpi), scaled(240, c.dpi)};
-            SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi), reinterpret_cast<LPARAM>(&suggested));
+            SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
         }
         ASSERT_EQ(window.dpi(), c.dpi);
         const auto least = window.minimumClientSize();
@@ -370,7 +377,8 @@ TEST(Win32WindowLook, AWiderWindowGivesTheWidthToLabelsAndBoxes)
     window.show();
     const auto least = window.minimumClientSize();
     std::vector<std::pair<HWND, RECT>> before;
-    for (auto* child = GetWindow(window.handle(), GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+    for (auto* child = GetWindow(window.handle(), GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
         before.emplace_back(child, rectIn(child, window.handle()));
     RECT outer{};
     GetWindowRect(window.handle(), &outer);
@@ -379,7 +387,9 @@ TEST(Win32WindowLook, AWiderWindowGivesTheWidthToLabelsAndBoxes)
     for (const auto& layout : frontend::kControls) {
         SCOPED_TRACE(std::string(layout.name));
         const auto control = window.control(layout.control);
-        const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == control; })->second;
+        const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) {
+                             return e.first == control;
+                         })->second;
         const auto now = rectIn(control, window.handle());
         EXPECT_EQ(now.left, old.left);
         EXPECT_EQ(now.top, old.top);
@@ -387,7 +397,9 @@ TEST(Win32WindowLook, AWiderWindowGivesTheWidthToLabelsAndBoxes)
     }
     for (const auto& layout : frontend::kChoosers) {
         const auto control = window.control(layout.chooser);
-        const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) { return e.first == control; })->second;
+        const auto old = std::find_if(before.begin(), before.end(), [&](const auto& e) {
+                             return e.first == control;
+                         })->second;
         const auto now = rectIn(control, window.handle());
         EXPECT_EQ(now.left, old.left + 250);
         EXPECT_EQ(now.right, old.right + 250);
@@ -420,7 +432,8 @@ BOOL CALLBACK findDialog(HWND candidate, LPARAM)
 {
     wchar_t className[16] = {};
     GetClassNameW(candidate, className, 16);
-    if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(candidate) || textOf(candidate) != visit->title)
+    if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(candidate) ||
+        textOf(candidate) != visit->title)
         return TRUE;
     visit->seen = true;
     visit->act(candidate);
@@ -465,7 +478,8 @@ void typeAndAccept(HWND dialog, const std::wstring& path)
     auto* box = fileNameBox(dialog);
     ASSERT_NE(box, nullptr) << "the dialog has no file name box";
     SetWindowTextW(box, path.c_str());
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
 // The dialog's list of the folder shows `entry`: the entry is in the list, and its text is drawn there.
@@ -488,11 +502,13 @@ void expectTheListShows(HWND dialog, const Picture& picture, const std::wstring&
     LVFINDINFOW find{};
     find.flags = LVFI_STRING;
     find.psz = entry.c_str();
-    const auto item = static_cast<int>(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    const auto item = static_cast<int>(
+        SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
     ASSERT_GE(item, 0) << windows::fromWide(entry) << " is not in the dialog's list";
     RECT label{};
     label.left = LVIR_LABEL;
-    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label)));
+    ASSERT_TRUE(
+        SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&label)));
     MapWindowPoints(list, dialog, reinterpret_cast<POINT*>(&label), 2);
     const auto ink = darkInk(picture, label);
     const auto alone = inkOfTextAlone(entry, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
@@ -501,7 +517,8 @@ void expectTheListShows(HWND dialog, const Picture& picture, const std::wstring&
 
 void cancel(HWND dialog)
 {
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
 }
 
 } // namespace

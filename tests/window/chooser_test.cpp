@@ -207,9 +207,8 @@ private slots:
                 return;
             used = true;
             enabledDuringTheRun = window.cbChooseExportFolder->isEnabled();
-            withDialogOf(window.cbChooseExportFolder, [&](QFileDialog* dialog) {
-                typeAndAccept(dialog, qPath(root.path() / "later"));
-            });
+            withDialogOf(window.cbChooseExportFolder,
+                         [&](QFileDialog* dialog) { typeAndAccept(dialog, qPath(root.path() / "later")); });
         });
         probe.start();
         QTest::mouseClick(window.cbStart, Qt::LeftButton);

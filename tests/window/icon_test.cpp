@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(vga, tarnwick::window::iconImage().convertToFormat(QImage::Format_ARGB32));
         for (const auto& picture : pictures) {
             expectTheDrawing(picture);
-            const QImage drawn(QStringLiteral(TARNWICK_ICON_BUILD_DIR "/ico/tarnwick-%1.png").arg(picture.width()));
+            const QImage drawn(
+                QStringLiteral(TARNWICK_ICON_BUILD_DIR "/ico/tarnwick-%1.png").arg(picture.width()));
             const auto difference = firstDifference(picture, drawn);
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }
@@ -142,7 +143,8 @@ private slots:
     void themeIcons()
     {
         QFETCH(int, size);
-        QImageReader reader(QStringLiteral(TARNWICK_ICON_BUILD_DIR "/hicolor/%1x%1/apps/tarnwick.png").arg(size));
+        QImageReader reader(
+            QStringLiteral(TARNWICK_ICON_BUILD_DIR "/hicolor/%1x%1/apps/tarnwick.png").arg(size));
         const auto image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(reader.fileName() + ": " + reader.errorString()));
         QCOMPARE(image.size(), QSize(size, size));
@@ -164,7 +166,8 @@ private slots:
         const auto icon = tarnwick::window::programIcon();
         for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
             QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
-            const QImage theme(QStringLiteral(TARNWICK_ICON_BUILD_DIR "/hicolor/%1x%1/apps/tarnwick.png").arg(size));
+            const QImage theme(
+                QStringLiteral(TARNWICK_ICON_BUILD_DIR "/hicolor/%1x%1/apps/tarnwick.png").arg(size));
             const auto difference = firstDifference(icon.pixmap(size, size).toImage(), theme);
             QVERIFY2(difference.isEmpty(), qPrintable(difference));
         }

@@ -52,10 +52,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "the test runs on a session bus of its own");
-        QVERIFY(QDBusConnection::sessionBus().connect(QString(), LauncherProgress::objectPath(),
-                                                      QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                                                      QStringLiteral("Update"), &seen,
-                                                      SLOT(update(QString, QVariantMap))));
+        QVERIFY(QDBusConnection::sessionBus().connect(
+            QString(), LauncherProgress::objectPath(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+            QStringLiteral("Update"), &seen, SLOT(update(QString, QVariantMap))));
     }
 
     void init()
@@ -84,7 +83,8 @@ private slots:
         const auto last = seen.updates.takeLast();
         QCOMPARE(last.application, QStringLiteral("application://org.tarnwick.Tarnwick.desktop"));
         // One update a hundredth at most, rising to the whole.
-        QVERIFY2(seen.updates.size() >= 50 && seen.updates.size() <= 101, qPrintable(QString::number(seen.updates.size())));
+        QVERIFY2(seen.updates.size() >= 50 && seen.updates.size() <= 101,
+                 qPrintable(QString::number(seen.updates.size())));
         double before = -1;
         for (const auto& update : seen.updates) {
             QVERIFY(update.visible);
@@ -102,8 +102,10 @@ private slots:
         std::string discs;
         for (int disc = 0; disc <= 32767; ++disc)
             discs += "<Disc/>";
-        writeFile(root.path() / "collection.xml", "<Collection><DVD><Title>A</Title><Discs/></DVD><DVD><Title>Many"
-                                                  "</Title><Discs>" + discs + "</Discs></DVD></Collection>");
+        writeFile(root.path() / "collection.xml",
+                  "<Collection><DVD><Title>A</Title><Discs/></DVD><DVD><Title>Many"
+                  "</Title><Discs>" +
+                      discs + "</Discs></DVD></Collection>");
         std::filesystem::create_directories(root.path() / "export");
         frmMain window;
         window.textProfilerXML->setText(QString::fromStdString((root.path() / "collection.xml").string()));
@@ -112,7 +114,8 @@ private slots:
         bool urgentWhileOpen = false;
         log.whileShown = [&](const auto&) {
             QTest::qWait(300);
-            urgentWhileOpen = !seen.updates.isEmpty() && seen.updates.back().urgent && seen.updates.back().visible;
+            urgentWhileOpen =
+                !seen.updates.isEmpty() && seen.updates.back().urgent && seen.updates.back().visible;
         };
         QTest::mouseClick(window.cbStart, Qt::LeftButton);
         QCOMPARE(log.shown.size(), 1);
@@ -127,8 +130,8 @@ private slots:
         // What the earlier tests sent has arrived.
         QTest::qWait(300);
         seen.updates.clear();
-        LauncherProgress progress(
-            QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/tarnwick-bus"), QStringLiteral("absent")));
+        LauncherProgress progress(QDBusConnection::connectToBus(
+            QStringLiteral("unix:path=/nonexistent/tarnwick-bus"), QStringLiteral("absent")));
         QVERIFY(!progress.active());
         progress.show(1, 2);
         progress.showFailure();

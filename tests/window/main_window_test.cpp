@@ -1,6 +1,6 @@
+#include "frontend/form_layout.h"
 #include "tests/window/window_test.h"
 #include "window/application.h"
-#include "frontend/form_layout.h"
 #include "window/frm_main.h"
 
 #include <QAccessible>

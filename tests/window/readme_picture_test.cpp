@@ -16,9 +16,10 @@ private slots:
         const QImage kept(QStringLiteral(TARNWICK_SOURCE_DIR "/docs/tarnwick-window.png"));
         QVERIFY2(!built.isNull(), "the build drew no picture of the window");
         QVERIFY2(!kept.isNull(), "docs/tarnwick-window.png is missing");
-        const auto advice = QStringLiteral("docs/tarnwick-window.png is not the window as the build draws it; copy %1 "
-                                           "there")
-                                .arg(QStringLiteral(TARNWICK_BUILT_PICTURE));
+        const auto advice =
+            QStringLiteral("docs/tarnwick-window.png is not the window as the build draws it; copy %1 "
+                           "there")
+                .arg(QStringLiteral(TARNWICK_BUILT_PICTURE));
         QVERIFY2(built.size() == kept.size(), qPrintable(advice));
         QVERIFY2(built.convertToFormat(QImage::Format_RGB32) == kept.convertToFormat(QImage::Format_RGB32),
                  qPrintable(advice));

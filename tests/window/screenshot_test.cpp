@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QHash>
 #include <QFontMetrics>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -138,9 +138,9 @@ void keep(const QImage& picture, const QString& name)
 
 QString suffix()
 {
-    return qEnvironmentVariableIsSet("QT_FONT_DPI") ? QStringLiteral("-") + qEnvironmentVariable("QT_FONT_DPI") +
-                                                          QStringLiteral("dpi")
-                                                    : QString();
+    return qEnvironmentVariableIsSet("QT_FONT_DPI")
+               ? QStringLiteral("-") + qEnvironmentVariable("QT_FONT_DPI") + QStringLiteral("dpi")
+               : QString();
 }
 
 // Clicks `button` and hands the file dialog that it opens to `drive`.
@@ -212,18 +212,19 @@ private slots:
             const auto room = onScreen(textRoom(control).translated(control->pos()), ratio);
             const auto ink = darkInk(shot, room);
             const auto expected = inkOfTextAlone(text, control->font(), ratio);
-            const auto what = QStringLiteral("%1 \"%2\": ink %3x%4 at %5,%6 in %7x%8 at %9,%10, the text alone %11x%12")
-                                  .arg(control->objectName(), text)
-                                  .arg(ink.width())
-                                  .arg(ink.height())
-                                  .arg(ink.x())
-                                  .arg(ink.y())
-                                  .arg(room.width())
-                                  .arg(room.height())
-                                  .arg(room.x())
-                                  .arg(room.y())
-                                  .arg(expected.width())
-                                  .arg(expected.height());
+            const auto what =
+                QStringLiteral("%1 \"%2\": ink %3x%4 at %5,%6 in %7x%8 at %9,%10, the text alone %11x%12")
+                    .arg(control->objectName(), text)
+                    .arg(ink.width())
+                    .arg(ink.height())
+                    .arg(ink.x())
+                    .arg(ink.y())
+                    .arg(room.width())
+                    .arg(room.height())
+                    .arg(room.x())
+                    .arg(room.y())
+                    .arg(expected.width())
+                    .arg(expected.height());
             QVERIFY2(!ink.isNull(), qPrintable(what));
             // Drawn whole: as wide and as high as the text drawn alone, inside the room.
             QVERIFY2(ink.width() >= expected.width() - 1 && ink.height() >= expected.height() - 1,
@@ -255,38 +256,41 @@ private slots:
         window.textExportFolder->setText(QString::fromStdString(root.path().string()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        withDialogOf(folder ? window.cbChooseExportFolder : window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
-            // The list or the detail view, whichever the dialog shows, and the row of the entry.
-            QAbstractItemView* list = nullptr;
-            for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
-                if (view->isVisible() && view->objectName().endsWith(QLatin1String("View")) &&
-                    view->objectName() != QLatin1String("sidebar"))
-                    list = view;
-            }
-            QVERIFY(list != nullptr);
-            const auto name = QString::fromLatin1(folder ? "Export" : "collection.xml");
-            const auto rowOf = [&] {
-                const auto top = list->rootIndex();
-                for (int row = 0; row < list->model()->rowCount(top); ++row) {
-                    const auto index = list->model()->index(row, 0, top);
-                    if (index.data().toString() == name)
-                        return index;
+        withDialogOf(
+            folder ? window.cbChooseExportFolder : window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                // The list or the detail view, whichever the dialog shows, and the row of the entry.
+                QAbstractItemView* list = nullptr;
+                for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+                    if (view->isVisible() && view->objectName().endsWith(QLatin1String("View")) &&
+                        view->objectName() != QLatin1String("sidebar"))
+                        list = view;
                 }
-                return QModelIndex();
-            };
-            QTRY_VERIFY(rowOf().isValid());
-            const auto shot = grab(dialog);
-            keep(shot, QString::fromLatin1(QTest::currentDataTag()) + suffix());
-            const auto ratio = dialog->devicePixelRatioF();
-            QCOMPARE(shot.size(), (QSizeF(dialog->size()) * ratio).toSize());
-            const auto cell = list->visualRect(rowOf());
-            const auto where = onScreen(QRect(list->viewport()->mapTo(dialog, cell.topLeft()), cell.size()), ratio);
-            const auto ink = inkAgainstBackground(shot, where);
-            const QFontMetrics metrics(list->font());
-            QVERIFY2(ink.width() >= metrics.tightBoundingRect(name).width() * ratio,
-                     qPrintable(QStringLiteral("the entry %1 shows %2 px of ink").arg(name).arg(ink.width())));
-        });
+                QVERIFY(list != nullptr);
+                const auto name = QString::fromLatin1(folder ? "Export" : "collection.xml");
+                const auto rowOf = [&] {
+                    const auto top = list->rootIndex();
+                    for (int row = 0; row < list->model()->rowCount(top); ++row) {
+                        const auto index = list->model()->index(row, 0, top);
+                        if (index.data().toString() == name)
+                            return index;
+                    }
+                    return QModelIndex();
+                };
+                QTRY_VERIFY(rowOf().isValid());
+                const auto shot = grab(dialog);
+                keep(shot, QString::fromLatin1(QTest::currentDataTag()) + suffix());
+                const auto ratio = dialog->devicePixelRatioF();
+                QCOMPARE(shot.size(), (QSizeF(dialog->size()) * ratio).toSize());
+                const auto cell = list->visualRect(rowOf());
+                const auto where =
+                    onScreen(QRect(list->viewport()->mapTo(dialog, cell.topLeft()), cell.size()), ratio);
+                const auto ink = inkAgainstBackground(shot, where);
+                const QFontMetrics metrics(list->font());
+                QVERIFY2(
+                    ink.width() >= metrics.tightBoundingRect(name).width() * ratio,
+                    qPrintable(QStringLiteral("the entry %1 shows %2 px of ink").arg(name).arg(ink.width())));
+            });
     }
 };
 

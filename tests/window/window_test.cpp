@@ -6,14 +6,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
