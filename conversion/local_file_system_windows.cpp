@@ -10,7 +10,9 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace tarnwick {
@@ -349,25 +351,74 @@ private:
         if (search == INVALID_HANDLE_VALUE)
             return;
         names_.emplace();
+        std::vector<std::wstring> leftovers;
         do {
             names_->insert(nameKey(entry.cFileName));
+            if (isLeftover(entry))
+                leftovers.emplace_back(entry.cFileName);
         } while (FindNextFileW(search, &entry) != 0);
         if (GetLastError() != ERROR_NO_MORE_FILES)
             names_.reset(); // an incomplete listing would hide older files
+        FindClose(search);
+        removeLeftovers(leftovers);
+    }
+
+    // What a killed run of this program left: a hidden temporary file beside the files, or the run's
+    // hidden folder. Every name is one that this program makes up, never a disc-ID file's.
+    static bool isLeftover(const WIN32_FIND_DATAW& entry)
+    {
+        const std::wstring_view name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return false;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return name == kRunFolderName;
+        return (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 && name.starts_with(L'.') &&
+               (name.ends_with(L".tarnwick.tmp") || (name.starts_with(L".tarnwick-") && name.ends_with(L".tmp")));
+    }
+
+    // A run clears them when it opens the folder, whether it then writes anything or not: a rerun in
+    // which every file is unchanged leaves the folder as clean as one that writes. What another run is
+    // writing at this moment is open without leave to delete it, and stays.
+    void removeLeftovers(const std::vector<std::wstring>& leftovers)
+    {
+        for (const auto& name : leftovers) {
+            const auto path = folder_ + name;
+            if (name == kRunFolderName)
+                clearFiles(path + L"\\");
+            const bool removed = name == kRunFolderName ? RemoveDirectoryW(path.c_str()) != 0
+                                                        : DeleteFileW(path.c_str()) != 0;
+            if (removed)
+                names_->erase(nameKey(name));
+        }
+    }
+
+    // Removes the files, not the folders, that `folder` (with its separator) holds.
+    static void clearFiles(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW entry{};
+        const HANDLE search =
+            FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                DeleteFileW((folder + entry.cFileName).c_str());
+        } while (FindNextFileW(search, &entry) != 0);
         FindClose(search);
     }
 
     // Where the temporary files go once the folder holds many names: a hidden folder of the run inside
     // it, where Wine's look for a new name costs next to nothing, so that the one look through the full
     // folder is the final rename's. Empty (beside the files) below that, or when the folder cannot be
-    // made. What a killed run left in it is removed; a file that another run is writing is open and stays.
+    // made. What a killed run left in it went when the folder was opened; should the hidden folder still
+    // be there (another run's), it is used as it is.
     const std::wstring& temporaryFolder()
     {
         constexpr std::size_t kManyNames = 256;
         if (triedTemporaryFolder_ || !names_ || names_->size() < kManyNames)
             return temporaryFolder_;
         triedTemporaryFolder_ = true;
-        const std::wstring folder = folder_ + L".tarnwick";
+        const std::wstring folder = folder_ + std::wstring(kRunFolderName);
         if (CreateDirectoryW(folder.c_str(), nullptr) != 0) {
             SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
         } else {
@@ -375,16 +426,6 @@ private:
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
                 return temporaryFolder_;
-            WIN32_FIND_DATAW entry{};
-            const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry,
-                                                   FindExSearchNameMatch, nullptr, 0);
-            if (search != INVALID_HANDLE_VALUE) {
-                do {
-                    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                        DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-                } while (FindNextFileW(search, &entry) != 0);
-                FindClose(search);
-            }
         }
         temporaryFolder_ = folder + L"\\";
         return temporaryFolder_;
@@ -393,6 +434,8 @@ private:
     // A new hidden file to write the bytes into, or a failure naming `path`.
     static Handle createTemporaryFile(const std::wstring& folder, const std::wstring& name,
                                       bool inTemporaryFolder, const std::string& path);
+
+    static constexpr std::wstring_view kRunFolderName = L".tarnwick";
 
     std::string path_;
     std::wstring folder_; // the long form, with its separator

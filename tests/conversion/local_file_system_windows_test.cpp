@@ -209,6 +209,67 @@ TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
               0U);
 }
 
+// A killed run leaves its hidden temporary files, beside the files or in the run's hidden folder. The
+// next run into the folder clears them when it opens the folder, also when it writes nothing (every
+// file unchanged, or none to write), and leaves whatever else is there alone.
+TEST_F(LocalFileSystemTest, ARunClearsWhatKilledRunsLeftWhetherItWritesOrNot)
+{
+    const auto hidden = [](const fs::path& path, std::string_view bytes) {
+        writeFile(path, bytes);
+        ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+    };
+    struct Case
+    {
+        const char* run;
+        const char* savedName; // nothing: the folder is only opened
+        SaveOutcome outcome;
+    };
+    const Case cases[] = {
+        {"opens the folder only", nullptr, SaveOutcome::Unchanged},
+        {"finds its file unchanged", "Kept_1A.dvdid.xml", SaveOutcome::Unchanged},
+        {"writes a new file", "New_1A.dvdid.xml", SaveOutcome::Created},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.run);
+        TempFolder out;
+        writeFile(out.path() / "Kept_1A.dvdid.xml", "kept");
+        fs::create_directory(out.path() / ".tarnwick");
+        writeFile(out.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
+        hidden(out.path() / ".Half_1A.dvdid.xml.tarnwick.tmp", "half");
+        hidden(out.path() / ".tarnwick-8472910.tmp", "half");
+        // Not this program's: a name without its hidden mark or its ending, and a folder.
+        writeFile(out.path() / "notes.tarnwick.tmp", "mine");
+        writeFile(out.path() / "Kept_1A.dvdid.xml.tmp", "mine");
+        fs::create_directory(out.path() / ".tarnwick-folder.tmp");
+        {
+            const auto exportFolder = fileSystem.OpenExportFolder(out.withSeparator());
+            if (testCase.savedName != nullptr) {
+                EXPECT_EQ(exportFolder->SaveFile(testCase.savedName, "kept").outcome, testCase.outcome);
+            }
+        }
+        std::string expected = ".tarnwick-folder.tmp\nKept_1A.dvdid.xml\nKept_1A.dvdid.xml.tmp\n";
+        if (testCase.outcome == SaveOutcome::Created)
+            expected += "New_1A.dvdid.xml\n";
+        expected += "notes.tarnwick.tmp";
+        EXPECT_EQ(listFolder(out.path()), expected);
+    }
+}
+
+// Another run's temporary file is open while it is written: it stays, and so does the hidden folder
+// that holds it.
+TEST_F(LocalFileSystemTest, ARunLeavesTheTemporaryFilesThatAnotherRunWrites)
+{
+    fs::create_directory(folder.path() / ".tarnwick");
+    writeFile(folder.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
+    const auto written = folder.path() / ".tarnwick" / "Written_1A.dvdid.xml";
+    const HANDLE file = CreateFileW(written.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    fileSystem.OpenExportFolder(folder.withSeparator());
+    CloseHandle(file);
+    EXPECT_EQ(listFolder(folder.path() / ".tarnwick"), "Written_1A.dvdid.xml");
+}
+
 TEST_F(LocalFileSystemTest, AReadOnlyOlderFileStaysAsItWas)
 {
     const auto path = folder.pathOf("T_1A.dvdid.xml");
