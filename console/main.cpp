@@ -21,6 +21,7 @@ namespace {
 
 int convert(int argc, char** argv)
 {
+    markRunning();
     prepareStandardStreams();
     const auto commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.action) {

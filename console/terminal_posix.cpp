@@ -32,6 +32,8 @@ extern "C" void noteStopRequest(int signal)
 
 } // namespace
 
+void markRunning() {}
+
 bool standardErrorIsTerminal()
 {
     return isatty(STDERR_FILENO) == 1;
