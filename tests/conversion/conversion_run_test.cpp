@@ -480,14 +480,7 @@ TEST_F(ConversionRun, FinishedSaysWhatBecameOfEverySide)
                      "2 identifiers were passed over for not having 16 characters: the first in \"Typo\", "
                      "disc 2, side B."};
     };
-#ifdef _WIN32
-    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(window.details == details("1 replaced an older file, 1 left alone") ||
-                window.details == details("2 replaced an older file, 0 left alone"))
-        << ::testing::PrintToString(window.details);
-#else
     EXPECT_EQ(window.details, details("1 replaced an older file, 1 left alone"));
-#endif
     EXPECT_EQ(readFile(exportFolder / "Alien - X_1A (2).dvdid.xml"),
               discIdDocument("Alien - X", formatDiscId(kIdB)));
 
@@ -591,14 +584,7 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
         return "27 disc-ID files in " + text::quoted(exportPath("")) + ": 0 written new, " +
                replacedAndUnchanged + " as they already held these bytes.\n" + numbered;
     };
-#ifdef _WIN32
-    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(window.details.back() == rerun("0 replaced an older file, 27 left alone") ||
-                window.details.back() == rerun("27 replaced an older file, 0 left alone"))
-        << window.details.back();
-#else
     EXPECT_EQ(window.details.back(), rerun("0 replaced an older file, 27 left alone"));
-#endif
 }
 
 } // namespace
