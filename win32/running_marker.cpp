@@ -11,13 +11,4 @@ void markRunning()
     (void)marker;
 }
 
-bool anyRunning()
-{
-    const HANDLE marker = OpenMutexW(SYNCHRONIZE, FALSE, kRunningMarkerName);
-    if (marker == nullptr)
-        return false;
-    CloseHandle(marker);
-    return true;
-}
-
 } // namespace tarnwick::win32

@@ -13,7 +13,4 @@ inline constexpr const wchar_t* kRunningMarkerName = L"Local\\Tarnwick-Running";
 // the program runs all the same, only unseen.
 void markRunning();
 
-// Whether a process of the programs runs in this session.
-bool anyRunning();
-
 } // namespace tarnwick::win32

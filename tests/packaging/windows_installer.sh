@@ -148,6 +148,21 @@ wait_for() { # waits until `condition` (a shell command) holds, for up to 90 sec
         sleep 0.1
     done
 }
+# The windows of a setup of the given version: its pages, and its message boxes before them.
+setup_windows() { xdotool search --onlyvisible --name "^Tarnwick $1 Setup\$" 2>/dev/null || true; }
+# Presses KEY in the setup window of VERSION until the setup (process PID, started by this shell) ends;
+# its exit code in $setup_status.
+press_until_ended() { # PID VERSION KEY
+    local tries=0 box
+    while kill -0 "$1" 2>/dev/null; do
+        ((tries++ < 20)) || fail "the setup $2 did not end on $3"
+        box=$(setup_windows "$2" | head -n 1)
+        [[ -z $box ]] || { xdotool windowfocus --sync "$box" 2>/dev/null && sleep 0.3 && xdotool key "$3" || true; }
+        sleep 1
+    done
+    setup_status=0
+    wait "$1" || setup_status=$?
+}
 # Through the shell, as a click on the shortcut starts it; `start` returns at once.
 "$wine" start "$start_menu_dir\\Tarnwick.lnk"
 wait_for "the shortcut started no window named Tarnwick" '[[ -n $(tarnwick_windows) ]]'
@@ -188,6 +203,21 @@ refused_while_running() {
     echo "while $1 runs: the installers and the uninstaller refused with exit code 3 and changed nothing"
 }
 refused_while_running "the window"
+# Interactively the installer asks to close it and press Retry: Retry while it still runs asks again,
+# Cancel ends with exit code 3.
+snapshot "$work/asked"
+"$wine" "$installer" >/dev/null 2>&1 &
+setup_pid=$!
+wait_for "the installer asked nothing while the window runs" '[[ -n $(setup_windows 0.02.0004) ]]'
+box=$(setup_windows 0.02.0004 | head -n 1)
+{ xdotool windowfocus --sync "$box" && sleep 0.3 && xdotool key Return; } || true
+sleep 1.5
+kill -0 "$setup_pid" 2>/dev/null || fail "Retry while the window runs ended the installer"
+wait_for "Retry while the window runs did not ask again" '[[ -n $(setup_windows 0.02.0004) ]]'
+press_until_ended "$setup_pid" 0.02.0004 Escape
+[[ $setup_status == 3 ]] || fail "Cancel to the installer's question ended with exit code $setup_status, not 3"
+unchanged_since "$work/asked" "Retry and Cancel to the installer's question"
+echo "asked while the window runs: Retry asked again, Cancel ended with exit code 3 and changed nothing"
 tries=0
 while tarnwick_windows | grep -qx "$window"; do
     ((tries++ < 10)) || fail "the window did not close"
@@ -284,18 +314,9 @@ snapshot "$work/newer"
 unchanged_since "$work/newer" "the silent downgrade"
 "$wine" "$older" >/dev/null 2>&1 &
 older_pid=$!
-setup_windows() { xdotool search --onlyvisible --name '^Tarnwick 0.02.0003 Setup$' 2>/dev/null || true; }
-wait_for "the older setup asked nothing" '[[ -n $(setup_windows) ]]'
-tries=0
-while kill -0 "$older_pid" 2>/dev/null; do
-    ((tries++ < 20)) || fail "the older setup did not end after No to its question"
-    question=$(setup_windows | head -n 1)
-    [[ -z $question ]] || { xdotool windowfocus --sync "$question" 2>/dev/null && sleep 0.3 && xdotool key Return || true; }
-    sleep 1
-done
-status=0
-wait "$older_pid" || status=$?
-[[ $status == 4 ]] || fail "No to the downgrade's question ended with exit code $status, not 4"
+wait_for "the older setup asked nothing" '[[ -n $(setup_windows 0.02.0003) ]]'
+press_until_ended "$older_pid" 0.02.0003 Return
+[[ $setup_status == 4 ]] || fail "No to the downgrade's question ended with exit code $setup_status, not 4"
 settle
 unchanged_since "$work/newer" "No to the downgrade's question"
 run "$older" /S /AllowDowngrade
