@@ -336,7 +336,7 @@ TEST_P(XmlRulesConvert, TheTextsAsTheRulesGiveThem)
     EXPECT_EQ(problemsOfDiscIdFiles(exportFolder), "");
     if (GetParam().firstFileName.empty())
         return;
-    const auto content = readFile(exportFolder / GetParam().firstFileName);
+    const auto content = readFile(exportFolder / text::toPath(GetParam().firstFileName));
     EXPECT_NE(content.find(GetParam().nameAndId), std::string::npos) << content;
 }
 
