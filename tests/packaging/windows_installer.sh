@@ -49,9 +49,16 @@ unix_path() { "$wine" winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick'
 settings_key='HKCU\Software\Tarnwick\Tarnwick\Settings'
 # A value as `reg query` shows it, or nothing when the key or the value is missing.
+# Under load Wine now and then fails to start a program at all (status 1, no output): only then is
+# it started once more, as build/windows/wine-run does for the other tests.
 value() {
-    "$wine" reg query "$1" /v "$2" 2>/dev/null | iconv -f CP437 -t UTF-8 | tr -d '\r' |
-        sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+    local out status
+    for _ in 1 2; do
+        status=0
+        out=$("$wine" reg query "$1" /v "$2" 2>&1) || status=$?
+        [[ $status != 1 || -n $out ]] && break
+    done
+    iconv -f CP437 -t UTF-8 <<<"$out" | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 key_exists() { "$wine" reg query "$1" >/dev/null 2>&1; }
 # What drive C: holds outside Windows' own folder and the temporary folders, and what HKCU\Software
@@ -77,8 +84,17 @@ batch() {
     { printf '@echo off\r\ncd /d "%%USERPROFILE%%"\r\n'; printf '%s\r\n' "$@"; } >"$file"
     "$wine" cmd /c "$(windows_path "$file")" 2>&1 | tr -d '\r'  || true
 }
-# The exit code of a Windows program, which wine returns once the program has ended.
-status_of() { local status=0; "$wine" "$@" >/dev/null 2>&1 || status=$?; echo "$status"; }
+# The exit code of a Windows program, which wine returns once the program has ended. None of the
+# setups here is cancelled, so a 1 is Wine's failure to start it (see value()).
+status_of() {
+    local status
+    for _ in 1 2; do
+        status=0
+        "$wine" "$@" >/dev/null 2>&1 || status=$?
+        [[ $status != 1 ]] && break
+    done
+    echo "$status"
+}
 # Waits until the uninstaller's copy of itself in the temporary folder has ended (it runs on after
 # "Uninstall.exe /S" returns), while other programs of the prefix may go on running.
 wait_for_uninstaller_copy() {
