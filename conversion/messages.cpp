@@ -38,6 +38,23 @@ std::string finishedDetail(const std::string& folder, const RunSummary& summary)
                " under a numbered name because another side of this run had ", one ? "its" : "their",
                " name: ", one ? "" : "the first is ", text::quoted(summary.firstNumberedName), ".");
     }
+    if (summary.takenSides != 0) {
+        append(detail, "\n", counted(summary.takenSides, "side", "sides"),
+               " under a numbered name because what held ", summary.takenSides == 1 ? "its" : "their",
+               " name may not be replaced: ");
+        // A few say what happened; a folder full of planted names would make the box endless.
+        constexpr std::size_t kShown = 5;
+        std::size_t shown = 0;
+        for (const auto& [name, by] : summary.takenNames) {
+            if (shown == kShown)
+                break;
+            append(detail, shown++ == 0 ? "" : ", ", text::quoted(name), " by ",
+                   by == TakenBy::Folder ? "a folder" : "another user's file");
+        }
+        if (summary.takenNames.size() > kShown)
+            append(detail, ", and ", counted(summary.takenNames.size() - kShown, "name", "names"), " more");
+        append(detail, ".");
+    }
     if (summary.repeated != 0) {
         append(detail, "\n", counted(summary.repeated, "side", "sides"),
                " repeated a file of this run byte for byte and added no file.");

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "conversion/file_system.h"
+
 #include <cstddef>
+#include <map>
 #include <string>
 
 namespace tarnwick {
@@ -13,6 +16,7 @@ inline constexpr const char* kEnterCollectionPath = "Please enter path to the Pr
 inline constexpr const char* kInvalidCollection = "Invalid collection file!";
 inline constexpr const char* kFinished = "Finished!";
 inline constexpr const char* kLoading = "Loading Profiler XML...";
+inline constexpr const char* kWaitingForFolder = "Waiting for another run into this folder...";
 } // namespace messages
 
 enum class MessageButtons
@@ -51,6 +55,10 @@ struct RunSummary
     // Sides written under a numbered name because their own name led to a file of this run.
     std::size_t numbered = 0;
     std::string firstNumberedName{};
+    // Sides written under a numbered name because what held a name of theirs may not be replaced (a
+    // folder, another user's file in a sticky folder), and those names with what held them.
+    std::size_t takenSides = 0;
+    std::map<std::string, TakenBy> takenNames{};
     // Sides that a file of this run already held byte for byte under their name: no file of their own.
     std::size_t repeated = 0;
     // Identifiers that were not empty and did not have 16 characters, and where the first one was.

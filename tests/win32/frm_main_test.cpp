@@ -614,21 +614,35 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
             "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
     EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
 
-    // A folder in the place of the second title's file fails its save: the box names the file, and
-    // where the run stopped.
+    // A folder in the place of a title's file sends it to the next numbered name, and the box says so.
     std::filesystem::create_directory(folder.path() / "out" / "Blocked_1A.dvdid.xml");
+    writeFile(folder.path() / "c.xml", collectionOf(titleOf("Blocked", discOf(kIdA))));
+    AnsweredMessages taken;
+    window.clickGo();
+    EXPECT_EQ(taken.asked, std::vector<std::string>{messages::kFinished});
+    EXPECT_EQ(
+        taken.details,
+        std::vector<std::string>{
+            "1 disc-ID file in " + text::quoted(folder.pathOf("out") + "\\") +
+            ": 1 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
+            "1 side under a numbered name because what held its name may not be replaced: "
+            "\"Blocked_1A.dvdid.xml\" by a folder."});
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "out" / "Blocked_1A (2).dvdid.xml"));
+
+    // A title too long for a file name fails its save: the box names the file, and where the run stopped.
+    const std::string tooLong(300, 'B');
     writeFile(folder.path() / "c.xml",
-              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("Blocked", discOf(kIdA)) +
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf(tooLong, discOf(kIdA)) +
                            titleOf("After", discOf(kIdA))));
     AnsweredMessages failure;
     window.clickGo();
     ASSERT_EQ(failure.asked.size(), 1U);
     EXPECT_TRUE(failure.asked[0].starts_with(
-        "Could not write " + text::quoted(folder.pathOf("out") + "\\Blocked_1A.dvdid.xml") + ": "))
+        "Could not write " + text::quoted(folder.pathOf("out") + "\\" + tooLong + "_1A.dvdid.xml") + ": "))
         << failure.asked[0];
     EXPECT_EQ(failure.details,
-              std::vector<std::string>{"The run stopped at the title \"Blocked\", 1 of 3 titles "
-                                       "converted: the disc-ID files written before are "
+              std::vector<std::string>{"The run stopped at the title \"" + tooLong +
+                                       "\", 1 of 3 titles converted: the disc-ID files written before are "
                                        "complete, the later titles were not converted."});
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "After_1A.dvdid.xml"));
 }
