@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
@@ -321,8 +323,10 @@ public:
     }
     ~LocalExportFolder() override
     {
-        if (holding_)
+        if (holding_) {
+            countHold(holdName_, -1);
             ReleaseMutex(mutex_.get());
+        }
         if (!temporaryFolder_.empty())
             RemoveDirectoryW(temporaryFolder_.c_str()); // only when empty: another run may be using it
     }
@@ -359,11 +363,11 @@ public:
             if (GetFileInformationByHandle(handle_.get(), &information) == 0)
                 return true;
             const auto identity = identityOf(information);
-            const auto name = L"Tarnwick-export-folder-" + std::to_wstring(identity.volume) + L"-" +
-                              std::to_wstring(identity.file);
-            mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+            holdName_ = L"Tarnwick-export-folder-" + std::to_wstring(identity.volume) + L"-" +
+                        std::to_wstring(identity.file);
+            mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + holdName_).c_str()));
             if (!mutex_)
-                mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+                mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + holdName_).c_str()));
             if (!mutex_)
                 return true; // held by another user's run, or no mutex at all: written unheld
         }
@@ -371,6 +375,10 @@ public:
         if (waited == WAIT_TIMEOUT)
             return false;
         holding_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        // The folder is this run's alone now: what killed runs left goes. Not in a nested run, whose
+        // outer run may be between two of its files.
+        if (holding_ && countHold(holdName_, +1) == 1)
+            removeLeftovers();
         return true;
     }
 
@@ -385,16 +393,27 @@ private:
         if (search == INVALID_HANDLE_VALUE)
             return;
         names_.emplace();
-        std::vector<std::wstring> leftovers;
         do {
             names_->insert(nameKey(entry.cFileName));
             if (isLeftover(entry))
-                leftovers.emplace_back(entry.cFileName);
+                leftovers_.emplace_back(entry.cFileName);
         } while (FindNextFileW(search, &entry) != 0);
         if (GetLastError() != ERROR_NO_MORE_FILES)
             names_.reset(); // an incomplete listing would hide older files
         FindClose(search);
-        removeLeftovers(leftovers);
+    }
+
+    // Counts the runs of this process that hold a folder, by the name of its hold (a run nested in
+    // another shares the hold); the count after the change.
+    static int countHold(const std::wstring& name, int change)
+    {
+        static std::mutex lock;
+        static std::map<std::wstring, int> holds;
+        const std::scoped_lock locked(lock);
+        const int count = holds[name] += change;
+        if (count == 0)
+            holds.erase(name);
+        return count;
     }
 
     // What a killed run of this program left: a hidden temporary file beside the files, or the run's
@@ -410,12 +429,12 @@ private:
                (name.ends_with(L".tarnwick.tmp") || (name.starts_with(L".tarnwick-") && name.ends_with(L".tmp")));
     }
 
-    // A run clears them when it opens the folder, whether it then writes anything or not: a rerun in
-    // which every file is unchanged leaves the folder as clean as one that writes. What another run is
-    // writing at this moment is open without leave to delete it, and stays.
-    void removeLeftovers(const std::vector<std::wstring>& leftovers)
+    // A run clears them once it holds the folder, whether it then writes anything or not: a rerun in
+    // which every file is unchanged leaves the folder as clean as one that writes. A file that another
+    // program still has open is not deleted.
+    void removeLeftovers()
     {
-        for (const auto& name : leftovers) {
+        for (const auto& name : std::exchange(leftovers_, {})) {
             const auto path = folder_ + name;
             if (name == kRunFolderName)
                 clearFiles(path + L"\\");
@@ -478,7 +497,9 @@ private:
     std::wstring temporaryFolder_;
     bool triedTemporaryFolder_ = false;
     Handle mutex_{nullptr};
+    std::wstring holdName_;
     bool holding_ = false;
+    std::vector<std::wstring> leftovers_; // what killed runs left, as listed
 };
 
 Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const std::wstring& name,

@@ -189,6 +189,7 @@ TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
     std::string expected;
     {
         const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(exportFolder->TryToHold());
         for (int i = 0; i < 300; ++i) {
             std::string name = std::to_string(1000 + i);
             name.insert(0, 1, 'T');
@@ -211,7 +212,7 @@ TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
 }
 
 // A killed run leaves its hidden temporary files, beside the files or in the run's hidden folder. The
-// next run into the folder clears them when it opens the folder, also when it writes nothing (every
+// next run into the folder clears them once it holds the folder, also when it writes nothing (every
 // file unchanged, or none to write), and leaves whatever else is there alone.
 TEST_F(LocalFileSystemTest, ARunClearsWhatKilledRunsLeftWhetherItWritesOrNot)
 {
@@ -226,7 +227,7 @@ TEST_F(LocalFileSystemTest, ARunClearsWhatKilledRunsLeftWhetherItWritesOrNot)
         SaveOutcome outcome;
     };
     const Case cases[] = {
-        {"opens the folder only", nullptr, SaveOutcome::Unchanged},
+        {"holds the folder only", nullptr, SaveOutcome::Unchanged},
         {"finds its file unchanged", "Kept_1A.dvdid.xml", SaveOutcome::Unchanged},
         {"writes a new file", "New_1A.dvdid.xml", SaveOutcome::Created},
     };
@@ -244,6 +245,9 @@ TEST_F(LocalFileSystemTest, ARunClearsWhatKilledRunsLeftWhetherItWritesOrNot)
         fs::create_directory(out.path() / ".tarnwick-folder.tmp");
         {
             const auto exportFolder = fileSystem.OpenExportFolder(out.withSeparator());
+            EXPECT_EQ(listFolder(out.path() / ".tarnwick"), "Left by a kill_1A.dvdid.xml")
+                << "cleared before the run held the folder";
+            ASSERT_TRUE(exportFolder->TryToHold());
             if (testCase.savedName != nullptr) {
                 EXPECT_EQ(exportFolder->SaveFile(testCase.savedName, "kept").outcome, testCase.outcome);
             }
@@ -256,9 +260,10 @@ TEST_F(LocalFileSystemTest, ARunClearsWhatKilledRunsLeftWhetherItWritesOrNot)
     }
 }
 
-// Another run's temporary file is open while it is written: it stays, and so does the hidden folder
-// that holds it.
-TEST_F(LocalFileSystemTest, ARunLeavesTheTemporaryFilesThatAnotherRunWrites)
+// A temporary file that another program still has open stays, and so does the hidden folder that holds
+// it. A run nested in another (the window's second "Go!" at an event point) clears nothing: the outer
+// run's hidden folder may be empty between two of its files.
+TEST_F(LocalFileSystemTest, ARunLeavesWhatIsStillInUse)
 {
     fs::create_directory(folder.path() / ".tarnwick");
     writeFile(folder.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
@@ -266,9 +271,21 @@ TEST_F(LocalFileSystemTest, ARunLeavesTheTemporaryFilesThatAnotherRunWrites)
     const HANDLE file = CreateFileW(written.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    fileSystem.OpenExportFolder(folder.withSeparator());
-    CloseHandle(file);
-    EXPECT_EQ(listFolder(folder.path() / ".tarnwick"), "Written_1A.dvdid.xml");
+    {
+        const auto outer = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(outer->TryToHold());
+        CloseHandle(file);
+        EXPECT_EQ(listFolder(folder.path() / ".tarnwick"), "Written_1A.dvdid.xml");
+
+        fs::remove(written);
+        const auto nested = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(nested->TryToHold());
+        EXPECT_TRUE(fs::is_directory(folder.path() / ".tarnwick")) << "the outer run's hidden folder went";
+    }
+    // The next run on its own clears it.
+    const auto next = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(next->TryToHold());
+    EXPECT_EQ(listFolder(folder.path()), "");
 }
 
 TEST_F(LocalFileSystemTest, AReadOnlyOlderFileStaysAsItWas)
