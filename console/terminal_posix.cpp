@@ -32,7 +32,8 @@ extern "C" void noteStopRequest(int signal)
 
 } // namespace
 
-void markRunning() {}
+void markRunning()
+{}
 
 bool standardErrorIsTerminal()
 {

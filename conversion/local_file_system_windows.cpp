@@ -426,7 +426,8 @@ private:
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             return name == kRunFolderName;
         return (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 && name.starts_with(L'.') &&
-               (name.ends_with(L".tarnwick.tmp") || (name.starts_with(L".tarnwick-") && name.ends_with(L".tmp")));
+               (name.ends_with(L".tarnwick.tmp") ||
+                (name.starts_with(L".tarnwick-") && name.ends_with(L".tmp")));
     }
 
     // A run clears them once it holds the folder, whether it then writes anything or not: a rerun in
@@ -438,8 +439,8 @@ private:
             const auto path = folder_ + name;
             if (name == kRunFolderName)
                 clearFiles(path + L"\\");
-            const bool removed = name == kRunFolderName ? RemoveDirectoryW(path.c_str()) != 0
-                                                        : DeleteFileW(path.c_str()) != 0;
+            const bool removed =
+                name == kRunFolderName ? RemoveDirectoryW(path.c_str()) != 0 : DeleteFileW(path.c_str()) != 0;
             if (removed)
                 names_->erase(nameKey(name));
         }
@@ -449,8 +450,8 @@ private:
     static void clearFiles(const std::wstring& folder)
     {
         WIN32_FIND_DATAW entry{};
-        const HANDLE search =
-            FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+        const HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE)
             return;
         do {
