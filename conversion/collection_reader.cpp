@@ -2,6 +2,7 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
 #include "conversion/windows1252_decoder.h"
@@ -301,7 +302,7 @@ public:
         if (depth_ > kDeepestNesting)
             return refuse("elements nested more than " + std::to_string(kDeepestNesting) +
                           " levels deep at line " + std::to_string(line));
-        if (capture_ != nullptr)
+        if (capture_ != Capture::None)
             return true; // text of nested elements belongs to the captured text
         // An export's elements are in no namespace: one in a namespace, by a prefix or by a default
         // namespace, is another vocabulary's element of the same name.
@@ -318,7 +319,7 @@ public:
         case kTitleDepth:
             inTitle_ = is("DVD");
             if (inTitle_) {
-                collection.titles.emplace_back();
+                collection.addTitle();
                 sawTitleText_ = sawDiscs_ = false;
             }
             break;
@@ -327,7 +328,7 @@ public:
                 break;
             if (!sawTitleText_ && is("Title")) {
                 sawTitleText_ = true;
-                startCapture(collection.titles.back().text);
+                startCapture(Capture::Title);
             } else if (!sawDiscs_ && is("Discs")) {
                 sawDiscs_ = true;
                 inDiscs_ = true;
@@ -336,7 +337,7 @@ public:
         case kDiscDepth:
             inDisc_ = inDiscs_;
             if (inDisc_) {
-                collection.titles.back().discs.emplace_back();
+                collection.addDisc();
                 sawSideA_ = sawSideB_ = false;
             }
             break;
@@ -345,10 +346,10 @@ public:
                 break;
             if (!sawSideA_ && is("DiscIDSideA")) {
                 sawSideA_ = true;
-                startCapture(collection.titles.back().discs.back().sideA);
+                startCapture(Capture::SideA);
             } else if (!sawSideB_ && is("DiscIDSideB")) {
                 sawSideB_ = true;
-                startCapture(collection.titles.back().discs.back().sideB);
+                startCapture(Capture::SideB);
             }
             break;
         default:
@@ -359,9 +360,22 @@ public:
 
     void endElement() override
     {
-        if (capture_ != nullptr && depth_ == captureDepth_) {
-            trimXmlWhitespace(*capture_);
-            capture_ = nullptr;
+        if (capture_ != Capture::None && depth_ == captureDepth_) {
+            trimXmlWhitespace(captured_);
+            switch (capture_) {
+            case Capture::Title:
+                collection.setTitleText(captured_);
+                break;
+            case Capture::SideA:
+                collection.setSideA(captured_);
+                break;
+            case Capture::SideB:
+                collection.setSideB(captured_);
+                break;
+            case Capture::None:
+                break;
+            }
+            capture_ = Capture::None;
         }
         switch (depth_) {
         case kTitleDepth:
@@ -381,8 +395,8 @@ public:
 
     void characters(std::string_view text) override
     {
-        if (capture_ != nullptr)
-            capture_->append(text);
+        if (capture_ != Capture::None)
+            captured_.append(text);
     }
 
     // Entities other than XML's own are refused outright: real exports have none, and refusing them
@@ -421,10 +435,20 @@ private:
         return false;
     }
 
-    void startCapture(std::string& target)
+    // The texts that the builder keeps, each gathered in captured_ until its element ends.
+    enum class Capture
     {
-        capture_ = &target;
+        None,
+        Title,
+        SideA,
+        SideB,
+    };
+
+    void startCapture(Capture target)
+    {
+        capture_ = target;
         captureDepth_ = depth_;
+        captured_.clear();
     }
 
     int depth_ = 0;
@@ -435,7 +459,8 @@ private:
     bool sawDiscs_ = false;
     bool sawSideA_ = false;
     bool sawSideB_ = false;
-    std::string* capture_ = nullptr;
+    Capture capture_ = Capture::None;
+    std::string captured_;
     int captureDepth_ = 0;
 };
 
@@ -457,7 +482,8 @@ public:
     int read(char* buffer, int size) override
     {
         const auto count = std::min(bytes_.size(), static_cast<std::size_t>(size));
-        std::memcpy(buffer, bytes_.data(), count);
+        if (count > 0)
+            std::memcpy(buffer, bytes_.data(), count);
         bytes_.remove_prefix(count);
         return static_cast<int>(count);
     }
@@ -490,8 +516,14 @@ public:
 
     bool restart() override
     {
+        // The same open file, so that the second reading reads what the first one did.
         std::clearerr(file_.get());
-        return std::fseek(file_.get(), 0, SEEK_SET) == 0;
+        if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+            failure = "cannot read the file again: " + std::generic_category().message(errno);
+            return false;
+        }
+        failure.clear();
+        return true;
     }
 
 private:
@@ -550,7 +582,7 @@ std::string problemOf(ByteSource& source, const CheckedInput& input, const Colle
 
 // One parse that pulls the whole input through the reader's checks and the parser's own reading and
 // decoding: the bytes never sit in memory as a whole.
-CollectionReadResult parseFrom(ByteSource& source)
+CollectionReadResult parseWithParser(ByteSource& source)
 {
     registerDecoders();
     CheckedInput input(source);
@@ -565,9 +597,27 @@ CollectionReadResult parseFrom(ByteSource& source)
     const auto outcome = xml::parse(input, builder);
     CollectionReadResult result;
     result.problem = problemOf(source, input, builder, outcome);
-    if (result.problem.empty())
+    if (result.problem.empty()) {
+        builder.collection.finish();
         result.collection = std::move(builder.collection);
+    }
     return result;
+}
+
+// Nearly every export is read by the fast pass alone; at its first doubt the file is read again by
+// the parser, which decides and words every refusal.
+CollectionReadResult parseFrom(ByteSource& source)
+{
+    {
+        CollectionBuilder builder;
+        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty()) {
+            builder.collection.finish();
+            return {std::move(builder.collection), {}};
+        }
+    }
+    if (!source.restart())
+        return {std::nullopt, source.failure};
+    return parseWithParser(source);
 }
 
 } // namespace
@@ -576,6 +626,12 @@ CollectionReadResult parseCollection(std::string_view bytes)
 {
     MemorySource source(bytes);
     return parseFrom(source);
+}
+
+CollectionReadResult parseCollectionWithParser(std::string_view bytes)
+{
+    MemorySource source(bytes);
+    return parseWithParser(source);
 }
 
 CollectionReadResult readCollectionFile(const std::string& path)
