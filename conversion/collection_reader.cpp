@@ -2,6 +2,7 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/encoding_names.h"
 #include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
@@ -471,6 +472,7 @@ void registerDecoders()
     std::call_once(registered, [] {
         registerWindows1252Decoder();
         registerCodePageDecoders();
+        registerEncodingNames();
     });
 }
 
