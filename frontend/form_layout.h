@@ -98,7 +98,7 @@ inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
 // The texts that labelProgress shows, the widest that a run gives it included, so that the window is
 // laid out to hold each of them whole.
 inline constexpr std::array<std::string_view, 3> kProgressSamples{"Loading Profiler XML...",
-                                                                  "Progress: 999999/999999", "Finished!"};
+                                                                  "Progress: 9999999/9999999", "Finished!"};
 
 struct Size
 {

@@ -189,7 +189,7 @@ private slots:
         frmMain window;
         window.textProfilerXML->setText(QStringLiteral("/home/jo/Ägjy/collection.xml"));
         window.textExportFolder->setText(QStringLiteral("/home/jo/Ägjy/Export"));
-        window.labelProgress->setText(QStringLiteral("Progress: 999999/999999"));
+        window.labelProgress->setText(QStringLiteral("Progress: 9999999/9999999"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto least = window.size();
