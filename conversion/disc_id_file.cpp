@@ -1,6 +1,7 @@
 #include "conversion/disc_id_file.h"
 
 #include "conversion/file_system.h"
+#include "conversion/service_error.h"
 #include "conversion/text.h"
 
 namespace tarnwick {
@@ -119,13 +120,17 @@ std::string MakeSafeFileName(std::string_view text)
     return safe;
 }
 
-std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
+DiscIdBaseName discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
 {
-    std::string baseName(title);
-    baseName += '_';
-    baseName += std::to_string(discNumber);
-    baseName += side;
-    return MakeSafeFileName(baseName);
+    std::string disc = "_" + std::to_string(discNumber);
+    disc += side;
+    // Cleaned as one name: the Windows rules look at the name as a whole. The disc part comes out as it
+    // went in (no rule touches "_", digits, "-" or a side letter), so it is split off again.
+    auto name = MakeSafeFileName(std::string(title) + disc);
+    if (!name.ends_with(disc))
+        return {std::move(name), {}};
+    name.resize(name.size() - disc.size());
+    return {std::move(name), std::move(disc)};
 }
 
 std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
@@ -133,12 +138,17 @@ std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::s
     return discIdFileNameOf(discIdBaseName(title, discNumber, side));
 }
 
-std::string discIdFileNameOf(std::string_view baseName, unsigned number)
+std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number, text::NameUnits units,
+                             std::size_t longest)
 {
-    std::string name(baseName);
+    auto tail = baseName.disc;
     if (number > 1)
-        name += " (" + std::to_string(number) + ")";
-    name += ".dvdid.xml";
+        tail += " (" + std::to_string(number) + ")";
+    tail += ".dvdid.xml";
+    const auto tailLength = text::lengthIn(tail, units);
+    const auto room = longest > tailLength ? longest - tailLength : 0;
+    std::string name(text::startWithin(baseName.title, room, units));
+    name += tail;
     return name;
 }
 
@@ -204,9 +214,9 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
     // gone from where the run put it (a nested run or the user replaced it), the system may give its
     // identity to a new file. The file is still this run's own while its own name leads to it.
     const auto& written = found->second;
-    const auto ownName = discIdFileNameOf(
-        discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
-        written.number);
+    const auto ownName =
+        nameOf(discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
+               written.number);
     if (ownName != name && folder_.IdentityOf(ownName) != identity) {
         written_.erase(found);
         return nullptr;
@@ -214,9 +224,27 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
     return &written;
 }
 
-std::optional<WrittenSide> RunFiles::saveUnlessOwn(const std::string& name, const std::string& bytes,
-                                                   const std::string& content, DiscNumber discNumber,
-                                                   unsigned number)
+std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
+                                                   const std::string& bytes, const std::string& content,
+                                                   DiscNumber discNumber)
+{
+    const auto name = nameOf(baseName, number);
+    if (units_ == text::NameUnits::Utf8Bytes ||
+        text::lengthIn(name, text::NameUnits::Utf8Bytes) <= kLongestFileName)
+        return saveUnlessOwnAs(name, bytes, content, discNumber, number);
+    try {
+        return saveUnlessOwnAs(name, bytes, content, discNumber, number);
+    } catch (const ServiceError&) {
+        // The folder may count bytes (see units_); should it refuse the shorter name too, that
+        // failure is the one to show.
+        units_ = text::NameUnits::Utf8Bytes;
+    }
+    return saveUnlessOwnAs(nameOf(baseName, number), bytes, content, discNumber, number);
+}
+
+std::optional<WrittenSide> RunFiles::saveUnlessOwnAs(const std::string& name, const std::string& bytes,
+                                                     const std::string& content, DiscNumber discNumber,
+                                                     unsigned number)
 {
     // The file system decides which names lead to one file: only the identity of the file found under
     // a name tells whether this run wrote it.
@@ -252,15 +280,16 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
     const auto baseName = discIdBaseName(title, discNumber, side);
     const auto bytes = discIdDocument(title, formattedDiscId);
     const auto content = contentOf(title, formattedDiscId, side);
-    if (auto written = saveUnlessOwn(discIdFileNameOf(baseName), bytes, content, discNumber, 1))
+    if (auto written = saveUnlessOwn(baseName, 1, bytes, content, discNumber))
         return *written;
 
     // The same bytes can only come from the same title, disc and side, so they can only sit under a
     // numbered name of this base name as spelt; the numbers that this run has found its own are not
-    // tried again, which keeps a title listed many times from trying every number anew.
-    auto& numbered = numbered_[baseName];
+    // tried again, which keeps a title listed many times from trying every number anew. The whole base
+    // name is the key: two long titles cut to one name are numbered apart.
+    auto& numbered = numbered_[baseName.text()];
     if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
-        const auto name = discIdFileNameOf(baseName, found->second);
+        const auto name = nameOf(baseName, found->second);
         if (const auto identity = folder_.IdentityOf(name)) {
             if (const auto* held = ownFile(*identity, name); held != nullptr && held->content == content)
                 return {SideOutcome::Repeated, name, true};
@@ -268,7 +297,7 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
         numbered.numberOfContent.erase(found);
     }
     for (auto number = numbered.next;; ++number) {
-        auto written = saveUnlessOwn(discIdFileNameOf(baseName, number), bytes, content, discNumber, number);
+        auto written = saveUnlessOwn(baseName, number, bytes, content, discNumber);
         numbered.next = number + 1;
         if (!written)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/file_system.h"
+#include "conversion/text.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,15 +25,31 @@ std::string MakeSafeFileName(std::string_view text);
 // in any case, such as "CON.txt_1A") gets a leading "_".
 std::string withWindowsFileNameRules(std::string_view name);
 
-// The base name of one disc side's file: "<title>_<disc><side>", cleaned.
-std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);
+// The longest file name that the platform takes, in the platform's units: 255 bytes on Linux, 255
+// UTF-16 units on Windows. A longer title is shortened in the file name, never in the file.
+inline constexpr std::size_t kLongestFileName = 255;
+inline constexpr text::NameUnits kFileNameUnits =
+    text::kFolderSeparator == '\\' ? text::NameUnits::Utf16Units : text::NameUnits::Utf8Bytes;
+
+// The base name of one disc side's file, "<title>_<disc><side>", cleaned, in its two parts: a name that
+// is too long loses the end of the title and keeps its disc and side.
+struct DiscIdBaseName
+{
+    std::string title; // the title, cleaned
+    std::string disc;  // "_<disc><side>"
+
+    std::string text() const { return title + disc; }
+};
+DiscIdBaseName discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);
 
 // The file name (without folder) for one disc side: the base name plus ".dvdid.xml".
 std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side);
 
 // A file name made of a base name: number 1 is the side's own name, "<base>.dvdid.xml"; a number from 2
-// on gives "<base> (<number>).dvdid.xml".
-std::string discIdFileNameOf(std::string_view baseName, unsigned number = 1);
+// on gives "<base> (<number>).dvdid.xml". The title part is cut short, between two characters and
+// never before a combining mark, so that the whole name is at most `longest` `units` long.
+std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number = 1,
+                             text::NameUnits units = kFileNameUnits, std::size_t longest = kLongestFileName);
 
 // The identifier as the file shows it: its first 8 characters, "|", its last 8 characters.
 std::string formatDiscId(std::string_view discId);
@@ -68,7 +85,10 @@ struct WrittenSide
 class RunFiles
 {
 public:
-    explicit RunFiles(ExportFolder& folder) : folder_(folder) {}
+    // Names are measured in `units`, as the platform measures them.
+    explicit RunFiles(ExportFolder& folder, text::NameUnits units = kFileNameUnits)
+        : folder_(folder), units_(units)
+    {}
 
     // Saves the disc-ID file of one side under its own name, or under a numbered one.
     WrittenSide save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
@@ -93,6 +113,12 @@ private:
         unsigned number = 1;
     };
 
+    // The file name of a base name and number as this run measures names.
+    std::string nameOf(const DiscIdBaseName& baseName, unsigned number) const
+    {
+        return discIdFileNameOf(baseName, number, units_);
+    }
+
     // The numbered names of one base name as spelt, as far as this run has used them.
     struct Numbered
     {
@@ -110,13 +136,20 @@ private:
 
     // The file of this run with that identity, found under `name`, or nothing for a file not its own.
     const Written* ownFile(const FileIdentity& identity, const std::string& name);
-    // Saves the side under `name` unless a file of this run is there: then the side is Repeated when that
-    // file holds its bytes, and nothing when it holds others.
-    std::optional<WrittenSide> saveUnlessOwn(const std::string& name, const std::string& bytes,
-                                             const std::string& content, DiscNumber discNumber,
-                                             unsigned number);
+    // Saves the side under its name of that number unless a file of this run is there: then the side is
+    // Repeated when that file holds its bytes, and nothing when it holds others.
+    std::optional<WrittenSide> saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
+                                             const std::string& bytes, const std::string& content,
+                                             DiscNumber discNumber);
+    std::optional<WrittenSide> saveUnlessOwnAs(const std::string& name, const std::string& bytes,
+                                               const std::string& content, DiscNumber discNumber,
+                                               unsigned number);
 
     ExportFolder& folder_;
+    // A folder on a network share or a Linux disk (Wine's drives) may count a name's UTF-8 bytes where
+    // Windows counts UTF-16 units: once it refuses a name that is too long in bytes, the run measures in
+    // bytes. A name that fits in bytes fits in units too, and is the same name then.
+    text::NameUnits units_;
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;
     std::unordered_map<std::string, Numbered> numbered_;
 };

@@ -7,6 +7,7 @@
 #include "tests/support/scripted_window.h"
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
@@ -385,26 +386,124 @@ TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
     }
 }
 
+// The local file system, whose export folder refuses to save one name, as a full disk would.
+class RefusingOneName : public FileSystem
+{
+public:
+    RefusingOneName(FileSystem& local, std::string refused) : local_(local), refused_(std::move(refused)) {}
+
+    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
+    bool FileExists(const std::string& path) override { return local_.FileExists(path); }
+    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
+    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
+    {
+        return std::make_unique<Folder>(local_.OpenExportFolder(path), path, refused_);
+    }
+
+private:
+    class Folder final : public ExportFolder
+    {
+    public:
+        Folder(std::unique_ptr<ExportFolder> local, std::string path, std::string refused)
+            : local_(std::move(local)), path_(std::move(path)), refused_(std::move(refused))
+        {}
+        std::optional<FileIdentity> IdentityOf(const std::string& name) override
+        {
+            return local_->IdentityOf(name);
+        }
+        SavedFile SaveFile(const std::string& name, std::string_view bytes) override
+        {
+            if (name == refused_)
+                throw ServiceError("Could not write " + text::quoted(path_ + name) +
+                                   ": No space left on device");
+            return local_->SaveFile(name, bytes);
+        }
+
+    private:
+        std::unique_ptr<ExportFolder> local_;
+        std::string path_;
+        std::string refused_;
+    };
+
+    FileSystem& local_;
+    std::string refused_;
+};
+
 TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
 {
-    const std::string longTitle(300, 'L');
-    writeCollection(titleOf("Before", discOf(kIdA)) + titleOf(longTitle, discOf(kIdA) + discOf(kIdB)) +
+    writeCollection(titleOf("Before", discOf(kIdA)) + titleOf("Full", discOf(kIdA) + discOf(kIdB)) +
                     titleOf("After", discOf(kIdA)));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-#ifdef _WIN32
-    // Windows and Wine give different reasons for a name past 255 characters; the file is named.
-    ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_TRUE(window.messages[0].starts_with("Could not write " + text::quoted(failedPath) + ": "))
-        << window.messages[0];
-#else
-    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
-#endif
-    EXPECT_EQ(window.details, Calls{"The run stopped at the title " + text::quoted(longTitle) +
-                                    ", 1 of 3 titles converted: the disc-ID files written before are "
-                                    "complete, the later titles were not converted."});
-    EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
+    RefusingOneName full(fileSystem, "Full_2A.dvdid.xml");
+    EXPECT_EQ(runConversion(window, full), RunEnd::Failed);
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(exportPath("Full_2A.dvdid.xml")) +
+                                     ": No space left on device"});
+    EXPECT_EQ(window.details, Calls{"The run stopped at the title \"Full\", 1 of 3 titles converted: the "
+                                    "disc-ID files written before are complete, the later titles were not "
+                                    "converted."});
+    EXPECT_EQ(exported(), "Before_1A.dvdid.xml\nFull_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
+}
+
+std::string times(std::size_t count, std::string_view text)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// No title is too long for a run: its file name is cut to what the file system takes, its file holds
+// the whole title, and the next title is converted as well. On Windows the names at its own limit of
+// 255 UTF-16 units are longer in bytes than Wine's Linux drives take; those get names that fit in bytes.
+TEST_F(ConversionRun, ALongTitleNeverStopsTheRun)
+{
+    const std::string mark = "e\xCC\x81";
+    const std::string titles[] = {
+        times(242, "a"), // the longest name that fits
+        times(243, "a"), // one more
+        times(100000, "W"),
+        times(122, "\xC3\xA9"), // é: 244 bytes, 122 units
+        times(243, "\xC3\xA9"),
+        times(81, "\xE6\x97\xA5"), // 日: 243 bytes
+        times(300, "\xE6\x97\xA5"),
+        times(61, "\xF0\x9F\x8E\xAC"),        // 🎬: 244 bytes, 122 units
+        "a" + times(121, "\xF0\x9F\x8E\xAC"), // 243 units
+        times(241, "a") + mark,               // the cut falls on the combining mark
+        times(240, "a") + mark + times(40, "a"),
+    };
+    for (const auto& title : titles) {
+        SCOPED_TRACE(title.substr(0, 40) + "... " + std::to_string(title.size()) + " bytes");
+        startAfresh();
+        // The second one is numbered: its name leaves room for " (2)".
+        writeCollection(titleOf(title, discOf(kIdA)) + titleOf(title, discOf(kIdB)) +
+                        titleOf("Next", discOf(kIdA)));
+        ASSERT_EQ(run(), RunEnd::Finished) << window.messages.back();
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(exportFolder)) {
+            const auto name = text::fromPath(entry.path().filename());
+            names.push_back(name);
+            EXPECT_LE(text::lengthIn(name, kFileNameUnits), kLongestFileName) << name;
+        }
+        ASSERT_EQ(names.size(), 3U) << listFolder(exportFolder);
+        EXPECT_TRUE(fs::exists(exportFolder / "Next_1A.dvdid.xml"));
+        std::size_t wholeTitles = 0;
+        for (const auto& name : names) {
+            const auto bytes = readFile(exportFolder / text::toPath(name));
+            if (bytes == discIdDocument(title, formatDiscId(kIdA)) ||
+                bytes == discIdDocument(title, formatDiscId(kIdB)))
+                ++wholeTitles;
+        }
+        EXPECT_EQ(wholeTitles, 2U) << "each file holds the whole title";
+        // The file names of the long title start as the title does, and end whole.
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& name) {
+                                    return name.ends_with("_1A (2).dvdid.xml") &&
+                                           title.starts_with(name.substr(0, name.size() - 17));
+                                }),
+                  1)
+            << listFolder(exportFolder);
+    }
 }
 
 TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
