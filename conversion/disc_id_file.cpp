@@ -122,7 +122,8 @@ std::string MakeSafeFileName(std::string_view text)
 
 DiscIdBaseName discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
 {
-    std::string disc = "_" + std::to_string(discNumber);
+    std::string disc(1, '_');
+    disc += std::to_string(discNumber);
     disc += side;
     // Cleaned as one name: the Windows rules look at the name as a whole. The disc part comes out as it
     // went in (no rule touches "_", digits, "-" or a side letter), so it is split off again.

@@ -97,7 +97,7 @@ TEST_F(ConvertProgram, WritesWhatTheWindowRunWritesForTheSamples)
         EXPECT_FALSE(written.empty());
         EXPECT_EQ(written, window.contents);
         // Both say the same counts: the first line names the folder and the files in it.
-        EXPECT_TRUE(window.detail.starts_with(std::to_string(written.size()) + " disc-ID files in " +
+        EXPECT_TRUE(window.detail.starts_with(std::to_string(written.size()) + " disc-ID files are in " +
                                               text::quoted(text::fromPath(out) + "/") + ": "))
             << window.detail;
     }

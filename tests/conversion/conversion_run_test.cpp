@@ -453,6 +453,24 @@ std::string times(std::size_t count, std::string_view text)
     return repeated;
 }
 
+// A folder and a file name that pass 260 characters together (the old limit of a Windows path) are
+// created and written like any other.
+TEST_F(ConversionRun, APathPastTwoHundredAndSixtyCharactersIsWritten)
+{
+    auto deep = window.exportFolder;
+    while (deep.size() < 270)
+        deep += text::kFolderSeparator + std::string(40, 'd');
+    window.exportFolder = deep;
+    window.answers = {MessageAnswer::Yes};
+    const std::string title(340 - deep.size() - std::string("_1A.dvdid.xml").size() - 1, 't');
+    writeCollection(titleOf(title, discOf(kIdA)) + titleOf("Next", discOf(kIdA)));
+    ASSERT_EQ(run(), RunEnd::Finished) << window.messages.back();
+    const auto file = deep + text::kFolderSeparator + title + "_1A.dvdid.xml";
+    EXPECT_EQ(file.size(), 340U);
+    EXPECT_TRUE(fileSystem.FileExists(file)) << file;
+    EXPECT_TRUE(fileSystem.FileExists(deep + text::kFolderSeparator + "Next_1A.dvdid.xml"));
+}
+
 // No title is too long for a run: its file name is cut to what the file system takes, its file holds
 // the whole title, and the next title is converted as well. On Windows the names at its own limit of
 // 255 UTF-16 units are longer in bytes than Wine's Linux drives take; those get names that fit in bytes.
@@ -569,40 +587,79 @@ TEST_F(ConversionRun, FinishedSaysWhatBecameOfEverySide)
     EXPECT_EQ(exported(), "Alien - X_1A (2).dvdid.xml\nAlien - X_1A.dvdid.xml\nOld_1A.dvdid.xml\n"
                           "Same_1A.dvdid.xml\nTwice_1A.dvdid.xml\nTypo_1A.dvdid.xml\nTypo_2A.dvdid.xml\n"
                           "UpDown_1A (2).dvdid.xml\nUpDown_1A.dvdid.xml");
-    const auto details = [&](const char* replacedAndUnchanged) {
-        return Calls{"9 disc-ID files in " + text::quoted(folder) + ": 7 written new, " +
-                     replacedAndUnchanged +
-                     " as they already held these bytes.\n"
-                     "2 sides under a numbered name because another side of this run had their name: the "
-                     "first is \"UpDown_1A (2).dvdid.xml\".\n"
-                     "1 side repeated a file of this run byte for byte and added no file.\n"
-                     "2 identifiers were passed over for not having 16 characters: the first in \"Typo\", "
-                     "disc 2, side B."};
+    const auto details = [&](const char* updatedAndUpToDate) {
+        return Calls{
+            "9 disc-ID files are in " + text::quoted(folder) + ": 7 new, " + updatedAndUpToDate +
+            " already up to date.\n"
+            "2 titles share their name with another title (\"UpDown\", \"Alien - X\"): their files are "
+            "\"UpDown_1A (2).dvdid.xml\" and one more.\n"
+            "1 disc side is listed again with the same title and disc identifier: it needs no file of "
+            "its own.\n"
+            "2 disc identifiers do not have 16 characters, so they have no file: the first is \"Typo\", "
+            "disc 2, side B."};
     };
 #ifdef _WIN32
     // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(window.details == details("1 replaced an older file, 1 left alone") ||
-                window.details == details("2 replaced an older file, 0 left alone"))
+    EXPECT_TRUE(window.details == details("1 updated, 1") || window.details == details("2 updated, 0"))
         << ::testing::PrintToString(window.details);
 #else
-    EXPECT_EQ(window.details, details("1 replaced an older file, 1 left alone"));
+    EXPECT_EQ(window.details, details("1 updated, 1"));
 #endif
     EXPECT_EQ(readFile(exportFolder / "Alien - X_1A (2).dvdid.xml"),
               discIdDocument("Alien - X", formatDiscId(kIdB)));
 
-    // One of each, in the singular.
-    startAfresh();
-    writeCollection(titleOf("A", discOf(kIdA)) + titleOf("A", discOf(kIdB)) + titleOf("A", discOf(kIdB)) +
-                    titleOf("B", discOf("", "short")));
-    EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(window.details,
-              Calls{"2 disc-ID files in " + text::quoted(folder) +
-                    ": 2 written new, 0 replaced an older file, 0 left alone as they already held these "
-                    "bytes.\n"
-                    "1 side under a numbered name because another side of this run had its name: "
-                    "\"A_1A (2).dvdid.xml\".\n"
-                    "1 side repeated a file of this run byte for byte and added no file.\n"
-                    "1 identifier was passed over for not having 16 characters: \"B\", disc 1, side B."});
+    struct Case
+    {
+        std::string titles;
+        std::string detail; // after the line of the files
+    };
+    const Case cases[] = {
+        // One of each, in the singular.
+        {titleOf("A", discOf(kIdA)) + titleOf("A", discOf(kIdB)) + titleOf("A", discOf(kIdB)) +
+             titleOf("B", discOf("", "short")),
+         "2 disc-ID files are in " + text::quoted(folder) +
+             ": 2 new, 0 updated, 0 already up to date.\n"
+             "1 title shares its name with another title (\"A\"): its file is \"A_1A (2).dvdid.xml\".\n"
+             "1 disc side is listed again with the same title and disc identifier: it needs no file of its "
+             "own.\n"
+             "1 disc identifier does not have 16 characters, so it has no file: \"B\", disc 1, side B."},
+        // One title with two numbered files; then many titles, each shown once.
+        {titleOf("T", discOf(kIdA) + discOf(kIdA)) + titleOf("T", discOf(kIdB) + discOf(kIdB)),
+         "4 disc-ID files are in " + text::quoted(folder) +
+             ": 4 new, 0 updated, 0 already up to date.\n"
+             "1 title shares its name with another title (\"T\"): its files are \"T_1A (2).dvdid.xml\" and "
+             "one more."},
+        {titleOf("X", discOf(kIdA)) + titleOf("X", discOf(kIdB)) + titleOf("Y", discOf(kIdA)) +
+             titleOf("Y", discOf(kIdB)) + titleOf("Z", discOf(kIdA)) + titleOf("Z", discOf(kIdB)) +
+             titleOf("W", discOf(kIdA)) + titleOf("W", discOf(kIdB)) +
+             titleOf("X", discOf("1111222233334444")),
+         "9 disc-ID files are in " + text::quoted(folder) +
+             ": 9 new, 0 updated, 0 already up to date.\n"
+             "5 titles share their name with another title (\"X\", \"Y\", \"Z\" and one more): their files "
+             "are \"X_1A (2).dvdid.xml\" and 4 more."},
+        // Titles that list no disc, as real exports hold them, and sides without an identifier.
+        {"<DVD><Title>Boxed</Title><Discs/></DVD><DVD><Title>Bare</Title></DVD>" +
+             titleOf("E", discOf("", "")),
+         "0 disc-ID files are in " + text::quoted(folder) +
+             ": 0 new, 0 updated, 0 already up to date.\n"
+             "2 titles list no disc and 2 disc sides have no disc identifier: they have no disc-ID file."},
+        {"<DVD><Title>Boxed</Title><Discs/></DVD>" + titleOf("F", discOf(kIdA)),
+         "1 disc-ID file is in " + text::quoted(folder) +
+             ": 1 new, 0 updated, 0 already up to date.\n"
+             "1 title lists no disc and 1 disc side has no disc identifier: they have no disc-ID file."},
+        {titleOf("E", discOf("", "")),
+         "0 disc-ID files are in " + text::quoted(folder) +
+             ": 0 new, 0 updated, 0 already up to date.\n"
+             "2 disc sides have no disc identifier: they have no disc-ID file."},
+        {"", "0 disc-ID files are in " + text::quoted(folder) +
+                 ": 0 new, 0 updated, 0 already up to date.\nThe collection lists no title."},
+    };
+    for (const auto& c : cases) {
+        startAfresh();
+        writeCollection(c.titles);
+        EXPECT_EQ(run(), RunEnd::Finished);
+        EXPECT_EQ(window.details, Calls{c.detail});
+    }
 }
 
 // Whether two names lead to one file is the file system's to say: Windows ignores letter case (so does
@@ -658,12 +715,14 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     EXPECT_EQ(run(), RunEnd::Finished);
     // 27 sides carry an identifier; two remakes share their title with an older film.
     EXPECT_EQ(std::distance(fs::directory_iterator(exportFolder), fs::directory_iterator()), 27);
-    const auto numbered = "2 sides under a numbered name because another side of this run had their name: "
-                          "the first is \"Sabrina_1A (2).dvdid.xml\".";
-    EXPECT_EQ(window.details.back(), "27 disc-ID files in " + text::quoted(exportPath("")) +
-                                         ": 27 written new, 0 replaced an older file, 0 left alone as they "
-                                         "already held these bytes.\n" +
-                                         numbered);
+    // 9 titles list no disc at all.
+    const auto numberedAndNone =
+        "2 titles share their name with another title (\"Sabrina\", \"The Alamo\"): "
+        "their files are \"Sabrina_1A (2).dvdid.xml\" and one more.\n"
+        "9 titles list no disc and 23 disc sides have no disc identifier: they have no "
+        "disc-ID file.";
+    EXPECT_EQ(window.details.back(), "27 disc-ID files are in " + text::quoted(exportPath("")) +
+                                         ": 27 new, 0 updated, 0 already up to date.\n" + numberedAndNone);
     EXPECT_EQ(window.caption, "Progress: 32/32");
     EXPECT_EQ(readFile(exportFolder / "Topper - Topper & Topper Returns_1A.dvdid.xml"),
               discIdDocument("Topper: Topper & Topper Returns", "360E41F6|09FF8B0D"));
@@ -686,17 +745,17 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     const auto firstRun = listFolder(exportFolder);
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(listFolder(exportFolder), firstRun);
-    const auto rerun = [&](const char* replacedAndUnchanged) {
-        return "27 disc-ID files in " + text::quoted(exportPath("")) + ": 0 written new, " +
-               replacedAndUnchanged + " as they already held these bytes.\n" + numbered;
+    const auto rerun = [&](const char* updatedAndUpToDate) {
+        return "27 disc-ID files are in " + text::quoted(exportPath("")) + ": 0 new, " + updatedAndUpToDate +
+               " already up to date.\n" + numberedAndNone;
     };
 #ifdef _WIN32
     // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(window.details.back() == rerun("0 replaced an older file, 27 left alone") ||
-                window.details.back() == rerun("27 replaced an older file, 0 left alone"))
+    EXPECT_TRUE(window.details.back() == rerun("0 updated, 27") ||
+                window.details.back() == rerun("27 updated, 0"))
         << window.details.back();
 #else
-    EXPECT_EQ(window.details.back(), rerun("0 replaced an older file, 27 left alone"));
+    EXPECT_EQ(window.details.back(), rerun("0 updated, 27"));
 #endif
 }
 

@@ -480,22 +480,32 @@ TEST(Win32Window, TheRunsLongestMessagesShowWholeInTheSystemsBox)
                        .converted = 12345,
                        .total = 28468});
     const Message messages[] = {
-        messageOf(
-            MessageId::Finished,
-            finishedDetail(folders + folders,
-                           {.created = 18468,
-                            .replaced = 9000,
-                            .unchanged = 1000,
-                            .numbered = 212,
-                            .firstNumberedName =
-                                "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
-                                "(2).dvdid.xml",
-                            .repeated = 17,
-                            .passedOver = 3,
-                            .firstPassedOverTitle =
-                                "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
-                            .firstPassedOverDisc = 2,
-                            .firstPassedOverSide = "B"})),
+        messageOf(MessageId::Finished,
+                  finishedDetail(
+                      folders + folders,
+                      {.created = 18468,
+                       .replaced = 9000,
+                       .unchanged = 1000,
+                       .numbered = 212,
+                       .firstNumberedName =
+                           "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
+                           "(2).dvdid.xml",
+                       .titlesSharingAName = 190,
+                       .sharingTitles = {"The Lord of the Rings: The Fellowship of the Ring (Extended "
+                                         "Edition)",
+                                         "Dr. Strangelove or: How I Learned to Stop Worrying and Love the "
+                                         "Bomb",
+                                         "Sabrina"},
+                       .sharingTitlesShown = 3,
+                       .repeated = 17,
+                       .passedOver = 3,
+                       .firstPassedOverTitle =
+                           "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
+                       .firstPassedOverDisc = 2,
+                       .firstPassedOverSide = "B",
+                       .titles = 30000,
+                       .titlesWithoutDiscs = 1200,
+                       .sidesWithoutIdentifier = 25000})),
         stopped,
     };
     for (const auto& message : messages) {
@@ -606,12 +616,13 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
     EXPECT_EQ(
         messages.details,
         std::vector<std::string>{
-            "2 disc-ID files in " + text::quoted(folder.pathOf("out") + "\\") +
-            ": 2 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-            "1 side under a numbered name because another side of this run had its name: "
-            "\"ALIEN_1A (2).dvdid.xml\".\n"
-            "1 side repeated a file of this run byte for byte and added no file.\n"
-            "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
+            "2 disc-ID files are in " + text::quoted(folder.pathOf("out") + "\\") +
+            ": 2 new, 0 updated, 0 already up to date.\n"
+            "1 title shares its name with another title (\"ALIEN\"): its file is \"ALIEN_1A "
+            "(2).dvdid.xml\".\n"
+            "1 disc side is listed again with the same title and disc identifier: it needs no file of its "
+            "own.\n"
+            "1 disc identifier does not have 16 characters, so it has no file: \"Typo\", disc 1, side A."});
     EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
 
     // A folder in the place of the second title's file fails its save: the box names the file, and
