@@ -1,7 +1,6 @@
 #include "conversion/disc_id_file.h"
 
 #include "conversion/file_system.h"
-#include "conversion/service_error.h"
 #include "conversion/text.h"
 
 namespace tarnwick {
@@ -139,16 +138,14 @@ std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::s
     return discIdFileNameOf(discIdBaseName(title, discNumber, side));
 }
 
-std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number, text::NameUnits units,
-                             std::size_t longest)
+std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number)
 {
     auto tail = baseName.disc;
     if (number > 1)
         tail += " (" + std::to_string(number) + ")";
     tail += ".dvdid.xml";
-    const auto tailLength = text::lengthIn(tail, units);
-    const auto room = longest > tailLength ? longest - tailLength : 0;
-    std::string name(text::startWithin(baseName.title, room, units));
+    const auto room = kLongestFileName > tail.size() ? kLongestFileName - tail.size() : 0;
+    std::string name(text::startWithin(baseName.title, room));
     name += tail;
     return name;
 }
@@ -215,9 +212,9 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
     // gone from where the run put it (a nested run or the user replaced it), the system may give its
     // identity to a new file. The file is still this run's own while its own name leads to it.
     const auto& written = found->second;
-    const auto ownName =
-        nameOf(discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
-               written.number);
+    const auto ownName = discIdFileNameOf(
+        discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
+        written.number);
     if (ownName != name && folder_.IdentityOf(ownName) != identity) {
         written_.erase(found);
         return nullptr;
@@ -229,24 +226,7 @@ std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseNam
                                                    const std::string& bytes, const std::string& content,
                                                    DiscNumber discNumber)
 {
-    const auto name = nameOf(baseName, number);
-    if (units_ == text::NameUnits::Utf8Bytes ||
-        text::lengthIn(name, text::NameUnits::Utf8Bytes) <= kLongestFileName)
-        return saveUnlessOwnAs(name, bytes, content, discNumber, number);
-    try {
-        return saveUnlessOwnAs(name, bytes, content, discNumber, number);
-    } catch (const ServiceError&) {
-        // The folder may count bytes (see units_); should it refuse the shorter name too, that
-        // failure is the one to show.
-        units_ = text::NameUnits::Utf8Bytes;
-    }
-    return saveUnlessOwnAs(nameOf(baseName, number), bytes, content, discNumber, number);
-}
-
-std::optional<WrittenSide> RunFiles::saveUnlessOwnAs(const std::string& name, const std::string& bytes,
-                                                     const std::string& content, DiscNumber discNumber,
-                                                     unsigned number)
-{
+    const auto name = discIdFileNameOf(baseName, number);
     // The file system decides which names lead to one file: only the identity of the file found under
     // a name tells whether this run wrote it.
     const Written* own = nullptr;
@@ -290,7 +270,7 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
     // name is the key: two long titles cut to one name are numbered apart.
     auto& numbered = numbered_[baseName.text()];
     if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
-        const auto name = nameOf(baseName, found->second);
+        const auto name = discIdFileNameOf(baseName, found->second);
         if (const auto identity = folder_.IdentityOf(name)) {
             if (const auto* held = ownFile(*identity, name); held != nullptr && held->content == content)
                 return {SideOutcome::Repeated, name, true};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "conversion/file_system.h"
-#include "conversion/text.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,11 +24,11 @@ std::string MakeSafeFileName(std::string_view text);
 // in any case, such as "CON.txt_1A") gets a leading "_".
 std::string withWindowsFileNameRules(std::string_view name);
 
-// The longest file name that the platform takes, in the platform's units: 255 bytes on Linux, 255
-// UTF-16 units on Windows. A longer title is shortened in the file name, never in the file.
+// The longest file name, in bytes of UTF-8, that every file system the files may go to takes: Linux
+// counts 255 bytes, Windows 255 UTF-16 units (never more than the bytes), and a Windows folder on a
+// Linux disk (a network share, a Wine drive) counts the bytes again. A longer title is shortened in the
+// file name, never in the file.
 inline constexpr std::size_t kLongestFileName = 255;
-inline constexpr text::NameUnits kFileNameUnits =
-    text::kFolderSeparator == '\\' ? text::NameUnits::Utf16Units : text::NameUnits::Utf8Bytes;
 
 // The base name of one disc side's file, "<title>_<disc><side>", cleaned, in its two parts: a name that
 // is too long loses the end of the title and keeps its disc and side.
@@ -47,9 +46,8 @@ std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::s
 
 // A file name made of a base name: number 1 is the side's own name, "<base>.dvdid.xml"; a number from 2
 // on gives "<base> (<number>).dvdid.xml". The title part is cut short, between two characters and
-// never before a combining mark, so that the whole name is at most `longest` `units` long.
-std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number = 1,
-                             text::NameUnits units = kFileNameUnits, std::size_t longest = kLongestFileName);
+// never before a combining mark, so that the whole name is at most kLongestFileName bytes long.
+std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number = 1);
 
 // The identifier as the file shows it: its first 8 characters, "|", its last 8 characters.
 std::string formatDiscId(std::string_view discId);
@@ -85,10 +83,7 @@ struct WrittenSide
 class RunFiles
 {
 public:
-    // Names are measured in `units`, as the platform measures them.
-    explicit RunFiles(ExportFolder& folder, text::NameUnits units = kFileNameUnits)
-        : folder_(folder), units_(units)
-    {}
+    explicit RunFiles(ExportFolder& folder) : folder_(folder) {}
 
     // Saves the disc-ID file of one side under its own name, or under a numbered one.
     WrittenSide save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
@@ -113,12 +108,6 @@ private:
         unsigned number = 1;
     };
 
-    // The file name of a base name and number as this run measures names.
-    std::string nameOf(const DiscIdBaseName& baseName, unsigned number) const
-    {
-        return discIdFileNameOf(baseName, number, units_);
-    }
-
     // The numbered names of one base name as spelt, as far as this run has used them.
     struct Numbered
     {
@@ -141,15 +130,8 @@ private:
     std::optional<WrittenSide> saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
                                              const std::string& bytes, const std::string& content,
                                              DiscNumber discNumber);
-    std::optional<WrittenSide> saveUnlessOwnAs(const std::string& name, const std::string& bytes,
-                                               const std::string& content, DiscNumber discNumber,
-                                               unsigned number);
 
     ExportFolder& folder_;
-    // A folder on a network share or a Linux disk (Wine's drives) may count a name's UTF-8 bytes where
-    // Windows counts UTF-16 units: once it refuses a name that is too long in bytes, the run measures in
-    // bytes. A name that fits in bytes fits in units too, and is the same name then.
-    text::NameUnits units_;
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;
     std::unordered_map<std::string, Numbered> numbered_;
 };

@@ -63,57 +63,28 @@ bool belongsToThePrevious(char32_t c)
     return range != std::begin(kCombiningMarks) && c <= std::prev(range)->last;
 }
 
-// The length of the character at the start of `text`, in bytes and in `units`, and the character; a
-// byte that is no UTF-8 is a character of its own.
-struct NextCharacter
-{
-    std::size_t bytes;
-    std::size_t units;
-    char32_t codePoint;
-};
-
-NextCharacter nextCharacter(std::string_view text, NameUnits units)
-{
-    char32_t codePoint = 0;
-    auto bytes = decodeOne(text, codePoint);
-    if (bytes == 0) {
-        bytes = 1;
-        codePoint = static_cast<unsigned char>(text.front());
-    }
-    const std::size_t length = units == NameUnits::Utf8Bytes ? bytes : codePoint > 0xFFFF ? 2 : 1;
-    return {bytes, length, codePoint};
-}
-
 } // namespace
 
-std::size_t lengthIn(std::string_view utf8, NameUnits units)
+std::string_view startWithin(std::string_view utf8, std::size_t limit)
 {
-    std::size_t length = 0;
-    while (!utf8.empty()) {
-        const auto next = nextCharacter(utf8, units);
-        length += next.units;
-        utf8.remove_prefix(next.bytes);
-    }
-    return length;
-}
-
-std::string_view startWithin(std::string_view utf8, std::size_t limit, NameUnits units)
-{
-    // The end of the last whole character that fits, and of the last one that no mark follows.
+    // The end of the last character that may end the start: one that no mark follows.
     std::size_t end = 0;
-    std::size_t length = 0;
     std::size_t cut = 0;
     bool afterJoiner = false;
     while (end < utf8.size()) {
-        const auto next = nextCharacter(utf8.substr(end), units);
+        char32_t codePoint = 0;
+        auto length = decodeOne(utf8.substr(end), codePoint);
+        if (length == 0) { // no UTF-8: a character of its own
+            length = 1;
+            codePoint = static_cast<unsigned char>(utf8[end]);
+        }
         // A joiner binds what follows it too: the cut never leaves one at the end.
-        if (!belongsToThePrevious(next.codePoint) && !afterJoiner)
+        if (!belongsToThePrevious(codePoint) && !afterJoiner)
             cut = end;
-        if (length + next.units > limit)
+        if (end + length > limit)
             return utf8.substr(0, cut);
-        length += next.units;
-        end += next.bytes;
-        afterJoiner = next.codePoint == 0x200D;
+        end += length;
+        afterJoiner = codePoint == 0x200D;
     }
     return utf8;
 }

@@ -19,21 +19,10 @@ std::string_view lastCodePoints(std::string_view utf8, std::size_t count);
 // U+10FFFF), with its code point in `codePoint`; 0 when the first byte starts no such sequence.
 std::size_t decodeOne(std::string_view text, char32_t& codePoint);
 
-// How a file system measures the length of a name: Linux in bytes (of UTF-8), Windows in UTF-16 units
-// (a character beyond U+FFFF takes two).
-enum class NameUnits
-{
-    Utf8Bytes,
-    Utf16Units,
-};
-
-// The length of UTF-8 text in those units; a byte that is no UTF-8 counts as one.
-std::size_t lengthIn(std::string_view utf8, NameUnits units);
-
-// The longest start of `utf8` that is at most `limit` units long. It ends between two characters, never
+// The longest start of `utf8` that is at most `limit` bytes long. It ends between two characters, never
 // inside one, and never right before a combining mark (an accent, a joiner, a skin tone), which stays
 // with the character it belongs to: the character goes too.
-std::string_view startWithin(std::string_view utf8, std::size_t limit, NameUnits units);
+std::string_view startWithin(std::string_view utf8, std::size_t limit);
 
 // A path from a UTF-8 text, so that non-ASCII paths work on every platform.
 std::filesystem::path toPath(std::string_view utf8);

@@ -65,7 +65,7 @@ void checkFileName(const std::string& title, tarnwick::DiscNumber discNumber, co
     const auto numbered =
         tarnwick::discIdFileNameOf(tarnwick::discIdBaseName(title, discNumber, side), 12345);
     for (const auto& fitting : {name, numbered}) {
-        require(tarnwick::text::lengthIn(fitting, tarnwick::kFileNameUnits) <= tarnwick::kLongestFileName,
+        require(fitting.size() <= tarnwick::kLongestFileName,
                 "the file name fits the file system, numbered or not");
         require(fitting.ends_with(".dvdid.xml"), "the file name keeps its ending");
     }

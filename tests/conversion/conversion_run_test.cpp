@@ -472,8 +472,7 @@ TEST_F(ConversionRun, APathPastTwoHundredAndSixtyCharactersIsWritten)
 }
 
 // No title is too long for a run: its file name is cut to what the file system takes, its file holds
-// the whole title, and the next title is converted as well. On Windows the names at its own limit of
-// 255 UTF-16 units are longer in bytes than Wine's Linux drives take; those get names that fit in bytes.
+// the whole title, and the next title is converted as well.
 TEST_F(ConversionRun, ALongTitleNeverStopsTheRun)
 {
     const std::string mark = "e\xCC\x81";
@@ -481,13 +480,13 @@ TEST_F(ConversionRun, ALongTitleNeverStopsTheRun)
         times(242, "a"), // the longest name that fits
         times(243, "a"), // one more
         times(100000, "W"),
-        times(122, "\xC3\xA9"), // é: 244 bytes, 122 units
+        times(122, "\xC3\xA9"), // é: 244 bytes
         times(243, "\xC3\xA9"),
         times(81, "\xE6\x97\xA5"), // 日: 243 bytes
         times(300, "\xE6\x97\xA5"),
-        times(61, "\xF0\x9F\x8E\xAC"),        // 🎬: 244 bytes, 122 units
-        "a" + times(121, "\xF0\x9F\x8E\xAC"), // 243 units
-        times(241, "a") + mark,               // the cut falls on the combining mark
+        times(61, "\xF0\x9F\x8E\xAC"), // 🎬: 244 bytes
+        "aaa" + times(121, "\xF0\x9F\x8E\xAC"),
+        times(241, "a") + mark, // the cut falls on the combining mark
         times(240, "a") + mark + times(40, "a"),
     };
     for (const auto& title : titles) {
@@ -501,7 +500,7 @@ TEST_F(ConversionRun, ALongTitleNeverStopsTheRun)
         for (const auto& entry : fs::directory_iterator(exportFolder)) {
             const auto name = text::fromPath(entry.path().filename());
             names.push_back(name);
-            EXPECT_LE(text::lengthIn(name, kFileNameUnits), kLongestFileName) << name;
+            EXPECT_LE(name.size(), kLongestFileName) << name;
         }
         ASSERT_EQ(names.size(), 3U) << listFolder(exportFolder);
         EXPECT_TRUE(fs::exists(exportFolder / "Next_1A.dvdid.xml"));

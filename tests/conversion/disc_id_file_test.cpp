@@ -1,6 +1,5 @@
 #include "conversion/disc_id_file.h"
 #include "conversion/local_file_system.h"
-#include "conversion/service_error.h"
 #include "conversion/text.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/temp_folder.h"
@@ -66,63 +65,50 @@ std::string times(std::size_t count, std::string_view text)
     return repeated;
 }
 
-// A name that would be longer than the file system takes (255 bytes on Linux, 255 UTF-16 units on
-// Windows) loses the end of its title, never its disc, side, number or ending, nor part of a character.
+// A name that would be longer than 255 bytes (what Linux takes, and Windows folders on Linux disks)
+// loses the end of its title, never its disc, side, number or ending, nor part of a character.
 TEST(DiscIdFileName, ATitleTooLongForTheFileSystemIsCutToFit)
 {
-    constexpr auto bytes = text::NameUnits::Utf8Bytes;
-    constexpr auto units = text::NameUnits::Utf16Units;
     const std::string a = "a";
-    const std::string eAcute = "\xC3\xA9";          // 2 bytes, 1 unit
-    const std::string sun = "\xE6\x97\xA5";         // 3 bytes, 1 unit
-    const std::string clapper = "\xF0\x9F\x8E\xAC"; // 4 bytes, 2 units
-    const std::string mark = "e\xCC\x81";           // e and a combining acute: 3 bytes, 2 units
+    const std::string eAcute = "\xC3\xA9";          // 2 bytes
+    const std::string sun = "\xE6\x97\xA5";         // 3 bytes
+    const std::string clapper = "\xF0\x9F\x8E\xAC"; // 4 bytes, a surrogate pair in UTF-16
+    const std::string mark = "e\xCC\x81";           // e and a combining acute accent: 3 bytes
     struct Case
     {
         std::string title;
-        text::NameUnits units;
         std::string kept; // the part of the title in the name
         unsigned number = 1;
         DiscNumber disc = 1;
     };
-    // "_1A.dvdid.xml" takes 13 of the 255, " (2)" 4 more.
+    // "_1A.dvdid.xml" takes 13 of the 255 bytes, " (2)" 4 more.
     const Case cases[] = {
-        {times(242, a), bytes, times(242, a)},
-        {times(243, a), bytes, times(242, a)},
-        {times(243, a), units, times(242, a)},
-        {times(242, a), bytes, times(238, a), 2},
-        {times(242, a), units, times(238, a), 2},
-        {times(1000, a), bytes, times(237, a), 10},
-        {times(1000, a), units, times(238, a), 1, 32767},
-        {times(121, eAcute), bytes, times(121, eAcute)},
-        {times(122, eAcute), bytes, times(121, eAcute)},
-        {a + times(121, eAcute), bytes, a + times(120, eAcute)},
-        {times(242, eAcute), units, times(242, eAcute)},
-        {times(243, eAcute), units, times(242, eAcute)},
-        {times(80, sun), bytes, times(80, sun)},
-        {times(81, sun), bytes, times(80, sun)},
-        {times(81, sun), units, times(81, sun)},
-        {times(300, sun), units, times(242, sun)},
-        {times(60, clapper), bytes, times(60, clapper)},
-        {times(61, clapper), bytes, times(60, clapper)},
-        {times(121, clapper), units, times(121, clapper)},
-        {a + times(121, clapper), units, a + times(120, clapper)},
-        {times(241, a) + mark, bytes, times(241, a)},
-        {times(241, a) + mark, units, times(241, a)},
-        {times(240, a) + mark, units, times(240, a) + mark},
-        {times(239, a) + mark, bytes, times(239, a) + mark},
-        {times(100, sun) + times(50, a), units, times(100, sun) + times(50, a)},
+        {times(242, a), times(242, a)},
+        {times(243, a), times(242, a)},
+        {times(242, a), times(238, a), 2},
+        {times(1000, a), times(237, a), 10},
+        {times(1000, a), times(238, a), 1, 32767},
+        {times(121, eAcute), times(121, eAcute)},
+        {times(122, eAcute), times(121, eAcute)},
+        {a + times(121, eAcute), a + times(120, eAcute)},
+        {times(80, sun), times(80, sun)},
+        {times(81, sun), times(80, sun)},
+        {times(82, sun), times(79, sun), 2},
+        {times(60, clapper), times(60, clapper)},
+        {times(61, clapper), times(60, clapper)},
+        {a + a + a + times(60, clapper), a + a + a + times(59, clapper)},
+        {times(241, a) + mark, times(241, a)},
+        {times(239, a) + mark, times(239, a) + mark},
+        {times(240, a) + mark + "z", times(240, a)},
     };
     for (const auto& c : cases) {
-        const auto name = discIdFileNameOf(discIdBaseName(c.title, c.disc, "A"), c.number, c.units);
+        const auto name = discIdFileNameOf(discIdBaseName(c.title, c.disc, "A"), c.number);
         const std::string tail = "_" + std::to_string(c.disc) + "A" +
                                  (c.number > 1 ? " (" + std::to_string(c.number) + ")" : "") + ".dvdid.xml";
-        EXPECT_EQ(name, c.kept + tail) << c.title << " " << text::lengthIn(c.title, c.units);
-        EXPECT_LE(text::lengthIn(name, c.units), kLongestFileName) << name;
+        EXPECT_EQ(name, c.kept + tail) << c.title << " " << c.title.size() << " bytes";
+        EXPECT_LE(name.size(), kLongestFileName) << name;
     }
-    // The platform's own measure.
-    EXPECT_EQ(discIdFileName(times(300, sun), 1, "A"),
-              (kFileNameUnits == units ? times(242, sun) : times(80, sun)) + "_1A.dvdid.xml");
+    EXPECT_EQ(discIdFileName(times(300, sun), 1, "A"), times(80, sun) + "_1A.dvdid.xml");
 }
 
 TEST(MakeSafeFileName, ReplacesEachCharacterInOrder)
@@ -513,7 +499,7 @@ TEST(RunFilesTest, TitlesThatACutMakesOneNameAreNumberedApart)
 {
     test::RecordingFileSystem recording;
     auto exportTo = recording.OpenExportFolder("/x/");
-    RunFiles run(*exportTo, text::NameUnits::Utf8Bytes);
+    RunFiles run(*exportTo);
     const auto first = times(300, "x") + "1";
     const auto second = times(300, "x") + "2";
     EXPECT_EQ(WriteDiscIdFile(run, first, "1111111111111111", 1, "A").fileName,
@@ -525,42 +511,6 @@ TEST(RunFilesTest, TitlesThatACutMakesOneNameAreNumberedApart)
     EXPECT_EQ(recording.saved.at("/x/" + times(242, "x") + "_1A.dvdid.xml"),
               discIdDocument(first, "11111111|11111111"));
     EXPECT_EQ(recording.saved.at("/x/" + numbered.fileName), discIdDocument(second, "22222222|22222222"));
-}
-
-// Windows counts a name in UTF-16 units, but a network share or a Linux disk (Wine's drives) may count
-// its UTF-8 bytes: once such a folder refuses a name that is too long in bytes, the side and every later
-// one get names that fit in bytes, and the run goes on.
-TEST(RunFilesTest, AFolderThatCountsBytesGetsNamesThatFitInBytes)
-{
-    test::RecordingFileSystem recording;
-    recording.whenSaving = [](const std::string& path) {
-        if (path.size() - 3 > kLongestFileName)
-            throw ServiceError("Could not write \"" + path + "\": File name too long");
-    };
-    auto exportTo = recording.OpenExportFolder("/x/");
-    RunFiles run(*exportTo, text::NameUnits::Utf16Units);
-    const auto sun = "\xE6\x97\xA5";
-    EXPECT_EQ(WriteDiscIdFile(run, times(100, sun), "1111111111111111", 1, "A").fileName,
-              times(80, sun) + "_1A.dvdid.xml");
-    EXPECT_EQ(WriteDiscIdFile(run, times(100, sun) + "2", "2222222222222222", 1, "A").fileName,
-              times(79, sun) + "_1A (2).dvdid.xml");
-    EXPECT_EQ(WriteDiscIdFile(run, times(90, sun), "3333333333333333", 1, "B").fileName,
-              times(80, sun) + "_1B.dvdid.xml");
-    EXPECT_EQ(recording.callsStartingWith("save ").size(), 4U) << "one refused name, then none";
-    EXPECT_EQ(recording.saved.size(), 3U);
-
-    // A failure that a shorter name does not mend is the one to show.
-    recording.whenSaving = [](const std::string& path) {
-        throw ServiceError("Could not write \"" + path + "\": No space left on device");
-    };
-    RunFiles full(*exportTo, text::NameUnits::Utf16Units);
-    try {
-        WriteDiscIdFile(full, times(100, sun), "4444444444444444", 2, "A");
-        ADD_FAILURE() << "the save did not fail";
-    } catch (const ServiceError& failure) {
-        EXPECT_EQ(std::string(failure.what()),
-                  "Could not write \"/x/" + times(80, sun) + "_2A.dvdid.xml\": No space left on device");
-    }
 }
 
 TEST_F(WriteDiscIdFileTest, UsesTheFolderTextAsItStands)

@@ -28,54 +28,39 @@ TEST(Utf8Text, CutsAtCodePointBoundaries)
     EXPECT_EQ(lastCodePoints(mixed, 99), mixed);
 }
 
-// A file system counts a name in bytes (Linux) or in UTF-16 units (Windows), where a character beyond
-// U+FFFF takes two.
-TEST(Utf8Text, MeasuresInBytesOrUtf16Units)
-{
-    const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC"; // a é € 🎬
-    EXPECT_EQ(lengthIn(mixed, NameUnits::Utf8Bytes), 10U);
-    EXPECT_EQ(lengthIn(mixed, NameUnits::Utf16Units), 5U);
-    EXPECT_EQ(lengthIn("", NameUnits::Utf16Units), 0U);
-    EXPECT_EQ(lengthIn("\xFF\xC3", NameUnits::Utf16Units), 2U); // no UTF-8: a unit per byte
-}
-
-// A cut never leaves part of a character (a UTF-8 sequence, a surrogate pair), nor a letter without the
-// marks that follow it.
+// A cut never leaves part of a character (a UTF-8 sequence, and so no half of a UTF-16 surrogate pair),
+// nor a letter without the marks that follow it.
 TEST(Utf8Text, CutsBetweenCharactersAndKeepsMarksWithTheirLetter)
 {
-    constexpr auto bytes = NameUnits::Utf8Bytes;
-    constexpr auto units = NameUnits::Utf16Units;
-    const std::string eAcute = "e\xCC\x81"; // e and a combining acute accent
+    const std::string eAcute = "e\xCC\x81";                                    // e, combining acute
     const std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 👩 ZWJ 👧
     struct Case
     {
         std::string text;
         std::size_t limit;
-        NameUnits units;
         std::string start;
     };
     const Case cases[] = {
-        {"abcdef", 4, bytes, "abcd"},
-        {"abcdef", 6, bytes, "abcdef"},
-        {"abcdef", 0, units, ""},
-        {"a\xC3\xA9\xC3\xA9", 4, bytes, "a\xC3\xA9"}, // not half of the second é
-        {"a\xC3\xA9\xC3\xA9", 4, units, "a\xC3\xA9\xC3\xA9"},
-        {"\xE6\x97\xA5\xE6\x97\xA5", 5, bytes, "\xE6\x97\xA5"},
-        {"a\xF0\x9F\x8E\xAC\xF0\x9F\x8E\xAC", 4, units, "a\xF0\x9F\x8E\xAC"}, // not half a pair
-        {"a\xF0\x9F\x8E\xAC\xF0\x9F\x8E\xAC", 4, bytes, "a"},
-        {"ab" + eAcute + "z", 3, bytes, "ab"}, // the accent does not fit: its letter goes too
-        {"ab" + eAcute + "z", 3, units, "ab"},
-        {"ab" + eAcute + "z", 5, bytes, "ab" + eAcute},
-        {"ab" + eAcute + "\xCC\xA3z", 6, bytes, "ab"}, // two marks on one letter
-        {eAcute + "z", 2, bytes, ""},
-        {"x" + family, 5, units, "x"}, // joined characters go together
-        {"x" + family, 3, units, "x"},
-        {"x" + family, 6, units, "x" + family},
+        {"abcdef", 4, "abcd"},
+        {"abcdef", 6, "abcdef"},
+        {"abcdef", 0, ""},
+        {"a\xC3\xA9\xC3\xA9", 4, "a\xC3\xA9"}, // not half of the second é
+        {"\xE6\x97\xA5\xE6\x97\xA5", 5, "\xE6\x97\xA5"},
+        {"\xE6\x97\xA5\xE6\x97\xA5", 6, "\xE6\x97\xA5\xE6\x97\xA5"},
+        {"a\xF0\x9F\x8E\xAC\xF0\x9F\x8E\xAC", 8, "a\xF0\x9F\x8E\xAC"},
+        {"ab" + eAcute + "z", 4, "ab"}, // the accent does not fit: its letter goes too
+        {"ab" + eAcute + "z", 5, "ab" + eAcute},
+        {"ab" + eAcute + "\xCC\xA3z", 6, "ab"}, // two marks on one letter
+        {eAcute + "z", 2, ""},
+        {"x" + family, 10, "x"}, // joined characters go together
+        {"x" + family, 6, "x"},
+        {"x" + family, 12, "x" + family},
+        {"a\xFF\xFEz", 3, "a\xFF\xFE"}, // a byte that is no UTF-8 is a character of its own
     };
     for (const auto& c : cases) {
-        const auto start = startWithin(c.text, c.limit, c.units);
+        const auto start = startWithin(c.text, c.limit);
         EXPECT_EQ(start, c.start) << c.text << " " << c.limit;
-        EXPECT_LE(lengthIn(start, c.units), c.limit) << c.text;
+        EXPECT_LE(start.size(), c.limit) << c.text;
     }
 }
 
