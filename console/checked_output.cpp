@@ -52,7 +52,7 @@ int CheckedStandardStreams::finish(int exitStatus)
 {
     std::cout.flush();
     if (out_.failure() != 0)
-        std::cerr << "tarnwick-convert: Could not write standard output: " << std::strerror(out_.failure())
+        std::cerr << "tarnwick-convert: could not write standard output: " << std::strerror(out_.failure())
                   << '\n';
     std::cerr.flush();
     const bool failed = out_.failure() != 0 || err_.failure() != 0;

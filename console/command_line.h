@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/conversion_run.h"
+#include "conversion/folder_path.h"
 
 #include <string>
 #include <vector>
@@ -18,18 +19,37 @@ struct CommandLine
         UsageError,
     };
 
+    // What standard output gets at the end of a finished run.
+    enum class Summary
+    {
+        Text, // "Finished!"
+        Json, // the counts of "Finished!" as one JSON object
+    };
+
     Action action = Action::UsageError;
     std::string collectionPath;
     std::string exportFolder;
     bool createFolder = false;
-    // Why the arguments were refused (Action::UsageError only).
+    // Nothing on standard error but what went wrong: no progress, no counts.
+    bool quiet = false;
+    // Says what the run would write and writes nothing.
+    bool dryRun = false;
+    Summary summary = Summary::Text;
+    // Why the arguments were refused (Action::UsageError only); a text taken from the arguments is
+    // quoted, so that no argument can put its own controls on the terminal.
     std::string problem;
 };
 
-// The arguments without the program name, as UTF-8 texts.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+// The arguments without the program name, as UTF-8 texts. On Windows "/?" and "-?" ask for the help
+// too, as they do of every Windows command.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, PathStyle style = kNativePathStyle);
 
-std::string usageText();
+// The help text. Windows stops a console program with Ctrl+C, Ctrl+Break or the closing console, not
+// with signals, so each platform's text names its own.
+std::string usageText(PathStyle style = kNativePathStyle);
+
+// The line that follows the complaint about wrong arguments.
+inline constexpr const char* kTryHelp = "Try 'tarnwick-convert --help' for more information.";
 
 // The exit statuses promised to scripts.
 enum class ExitStatus : int

@@ -10,14 +10,48 @@
 namespace tarnwick::console {
 
 namespace {
-void print(std::ostream& stream, const std::string& prompt, const std::string& detail)
+
+bool isAsciiUpper(char c)
 {
-    stream << prompt << '\n';
-    if (!detail.empty())
-        stream << detail << '\n';
-    stream << std::flush;
+    return c >= 'A' && c <= 'Z';
 }
+
+bool isAsciiLower(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+// A sentence as it follows the program's name: "Could not write ..." becomes "could not write ...". A
+// word in capitals ("SIGINT") or a name in quotes stays as it is.
+std::string afterPrefix(std::string sentence)
+{
+    if (sentence.size() >= 2 && isAsciiUpper(sentence[0]) && isAsciiLower(sentence[1]))
+        sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
+    return sentence;
+}
+
 } // namespace
+
+std::string summaryJson(const RunSummary& summary)
+{
+    std::string json = "{";
+    const auto add = [&](const char* key, std::size_t count) {
+        if (json.size() > 1)
+            json += ',';
+        json += '"';
+        json += key;
+        json += "\":";
+        json += std::to_string(count);
+    };
+    add("new", summary.created);
+    add("updated", summary.replaced);
+    add("up_to_date", summary.unchanged);
+    add("numbered", summary.numbered);
+    add("repeated", summary.repeated);
+    add("passed_over", summary.passedOver);
+    json += '}';
+    return json;
+}
 
 ConsoleWindow::ConsoleWindow(Settings settings, std::ostream& out, std::ostream& err)
     : settings_(std::move(settings)), out_(out), err_(err)
@@ -54,27 +88,39 @@ MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
     case MessageId::CreateExportFolder:
         if (settings_.createMissingFolder)
             return MessageAnswer::Yes;
-        err_ << "Export folder does not exist: " << text::quoted(settings_.exportFolder)
-             << " (--create-folder creates it)\n"
-             << std::flush;
+        say((message.detail.empty() ? text::quoted(settings_.exportFolder) : message.detail) +
+            ": no such folder (--create-folder creates it)");
         return MessageAnswer::No;
     case MessageId::Finished:
         // Standard output keeps the one line that scripts look for; what the run did (the counts that
         // the window shows under it) is for a person, on standard error.
-        print(out_, message.prompt, {});
-        if (!message.detail.empty())
-            err_ << message.detail << '\n' << std::flush;
+        out_ << (settings_.jsonSummary ? summaryJson(message.summary) : message.prompt) << '\n' << std::flush;
+        if (!settings_.quiet && !message.detail.empty()) {
+            if (settings_.dryRun)
+                say("dry run: nothing was written; a run would have done this:");
+            say(message.detail);
+        }
         return MessageAnswer::Ok;
     case MessageId::EnterExportPath:
+        say("no export folder given: its path is empty");
+        return MessageAnswer::Ok;
     case MessageId::EnterCollectionPath:
+        // The detail names the path and what is wrong with it ("no such file", "a folder, not a file").
+        say(message.detail.empty() ? std::string("no collection file given: its path is empty")
+                                   : message.detail);
+        return MessageAnswer::Ok;
     case MessageId::InvalidCollection:
+        say("invalid collection file " + message.detail);
+        return MessageAnswer::Ok;
     case MessageId::RunFailed:
     case MessageId::PathsNotStored:
         break;
     }
-    // Every other message says why the run stopped. Nobody is there to answer a question: No is the
-    // answer that changes nothing.
-    print(err_, message.prompt, message.detail);
+    // The message says why the run stopped, and its detail where. Nobody is there to answer a question:
+    // No is the answer that changes nothing.
+    say(afterPrefix(message.prompt));
+    if (!message.detail.empty())
+        say(afterPrefix(message.detail));
     return message.buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
@@ -89,6 +135,18 @@ void ConsoleWindow::endProgressLine()
         return;
     err_ << '\n' << std::flush;
     progressLineOpen_ = false;
+}
+
+void ConsoleWindow::say(const std::string& text)
+{
+    std::size_t start = 0;
+    do {
+        const auto end = text.find('\n', start);
+        const auto line = std::string_view(text).substr(start, end == std::string::npos ? end : end - start);
+        err_ << kMessagePrefix << line << '\n';
+        start = end == std::string::npos ? text.size() + 1 : end + 1;
+    } while (start <= text.size());
+    err_ << std::flush;
 }
 
 } // namespace tarnwick::console

@@ -3,6 +3,7 @@
 #include "console/checked_output.h"
 #include "console/command_line.h"
 #include "console/console_window.h"
+#include "console/dry_run_file_system.h"
 #include "console/stoppable_file_system.h"
 #include "console/terminal.h"
 #include "conversion/conversion_run.h"
@@ -22,6 +23,7 @@ namespace {
 int convert(int argc, char** argv)
 {
     prepareStandardStreams();
+    reportBrokenPipes();
     const auto commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.action) {
     case CommandLine::Action::ShowHelp:
@@ -31,7 +33,7 @@ int convert(int argc, char** argv)
         std::cout << "tarnwick-convert " TARNWICK_DISPLAY_VERSION "\n";
         return static_cast<int>(ExitStatus::Finished);
     case CommandLine::Action::UsageError:
-        std::cerr << "tarnwick-convert: " << commandLine.problem << "\n\n" << usageText();
+        std::cerr << kMessagePrefix << commandLine.problem << '\n' << kTryHelp << '\n';
         return static_cast<int>(ExitStatus::UsageError);
     case CommandLine::Action::Convert:
         break;
@@ -41,10 +43,15 @@ int convert(int argc, char** argv)
         ConsoleWindow window({.collectionPath = commandLine.collectionPath,
                               .exportFolder = commandLine.exportFolder,
                               .createMissingFolder = commandLine.createFolder,
-                              .showProgress = standardErrorIsTerminal()},
+                              .showProgress = !commandLine.quiet && standardErrorIsTerminal(),
+                              .quiet = commandLine.quiet,
+                              .jsonSummary = commandLine.summary == CommandLine::Summary::Json,
+                              .dryRun = commandLine.dryRun},
                              std::cout, std::cerr);
         LocalFileSystem localFileSystem;
-        StoppableFileSystem fileSystem(localFileSystem);
+        DryRunFileSystem dryRun(localFileSystem, std::cout);
+        StoppableFileSystem fileSystem(commandLine.dryRun ? static_cast<FileSystem&>(dryRun)
+                                                          : localFileSystem);
         watchStopRequests();
         const auto end = runConversion(window, fileSystem);
         // As a shell reports a program that a signal ended, though this one ended on its own terms.
@@ -53,7 +60,7 @@ int convert(int argc, char** argv)
         return static_cast<int>(exitStatusFor(end));
     } catch (const std::exception& error) {
         // The run reports its own failures; this catches what happens outside it.
-        std::cerr << "tarnwick-convert: " << error.what() << '\n';
+        std::cerr << kMessagePrefix << error.what() << '\n';
         return static_cast<int>(ExitStatus::Failed);
     }
 }

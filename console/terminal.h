@@ -29,4 +29,12 @@ int stopRequest();
 // The signal's name for messages, such as "SIGINT".
 const char* stopRequestName(int signal);
 
+// Ends the program's silent death by SIGPIPE: a write to a pipe whose reader has gone fails instead,
+// and is reported like any other output that could not be written. Nothing to do on Windows.
+void reportBrokenPipes();
+
+// A file name as this platform's folders compare names: two names with one key lead to one file (on
+// Windows letter case does not count; on Linux every byte does).
+std::string sameFileNameKey(const std::string& name);
+
 } // namespace tarnwick::console

@@ -90,4 +90,14 @@ const char* stopRequestName(int signal)
     }
 }
 
+void reportBrokenPipes()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string sameFileNameKey(const std::string& name)
+{
+    return name;
+}
+
 } // namespace tarnwick::console

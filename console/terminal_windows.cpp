@@ -163,12 +163,26 @@ const char* stopRequestName(int signal)
 {
     switch (signal) {
     case SIGINT:
-        return "Ctrl-C";
+        return "Ctrl+C";
     case SIGBREAK:
-        return "Ctrl-Break";
+        return "Ctrl+Break";
     default:
         return "the closing console";
     }
+}
+
+void reportBrokenPipes()
+{
+    // A write to a pipe without a reader fails on Windows; there is no signal to silence.
+}
+
+std::string sameFileNameKey(const std::string& name)
+{
+    // As the Windows export folder compares names (local_file_system_windows.cpp).
+    auto wide = windows::toWide(name);
+    if (!wide.empty())
+        CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return windows::fromWide(wide);
 }
 
 } // namespace tarnwick::console

@@ -1,8 +1,9 @@
 #include "conversion/checked_input.h"
 
+#include "conversion/text.h"
+
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,12 +21,6 @@ constexpr std::size_t kSourceRead = 64 * 1024;
 bool isBlankUnit(long unit)
 {
     return unit == ' ' || unit == '\t' || unit == '\r' || unit == '\n';
-}
-
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
 }
 
 bool startsWith(const std::string& text, const char* prefix)
@@ -154,7 +149,7 @@ std::string CheckedInput::readDeclaration(std::size_t textStart)
             return encoding;
         }
         std::string name;
-        while (unit(at) > 0 && std::isalpha(static_cast<int>(unit(at)))) {
+        while ((unit(at) >= 'a' && unit(at) <= 'z') || (unit(at) >= 'A' && unit(at) <= 'Z')) {
             name += static_cast<char>(unit(at));
             at += w;
         }
@@ -221,7 +216,7 @@ std::string CheckedInput::start()
                "as UTF-8, or as UTF-16 with a byte-order mark";
     }
     const std::string declared = readDeclaration(textStart);
-    const std::string name = upper(declared);
+    const std::string name = text::asciiUpper(declared);
     for (std::size_t at = textStart;; at += width()) {
         const long unit = unitAt(at);
         if (!isBlankUnit(unit)) {

@@ -171,7 +171,9 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
     }
     walk.started = false;
     read.collection.reset();
-    window.ShowMessage(messageOf(MessageId::Finished, finishedDetail(exportFolder.path, summary)));
+    auto finished = messageOf(MessageId::Finished, finishedDetail(exportFolder.path, summary));
+    finished.summary = std::move(summary);
+    window.ShowMessage(finished);
     return RunEnd::Finished;
 }
 

@@ -2,6 +2,7 @@
 
 #include "conversion/file_system.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,13 @@ public:
     // a finished unnamed file its name. Where that folder is missing (a container without /proc) files
     // go through named temporary files instead; tests name a missing folder here to take that way.
     explicit LocalFileSystem(std::string descriptorFolder) : descriptorFolder_(std::move(descriptorFolder)) {}
+    // Tests put an entry at a name at the moment another program could: `afterLook` runs with the file's
+    // name right after a save has looked at the name, before it creates, compares or replaces anything
+    // (Linux).
+    using AfterLook = std::function<void(const std::string& fileName)>;
+    LocalFileSystem(std::string descriptorFolder, AfterLook afterLook)
+        : descriptorFolder_(std::move(descriptorFolder)), afterLook_(std::move(afterLook))
+    {}
 
     bool FolderExists(const std::string& path) override;
     bool FileExists(const std::string& path) override;
@@ -25,6 +33,7 @@ public:
 
 private:
     std::string descriptorFolder_ = "/proc/self/fd";
+    AfterLook afterLook_;
 };
 
 // The program's one local file system: it keeps no state of its own, so every window and run can share it.

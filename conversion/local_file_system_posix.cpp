@@ -138,7 +138,9 @@ class LocalExportFolder final : public ExportFolder
     using Keep = std::function<bool(const FileIdentity&)>;
 
 public:
-    LocalExportFolder(const std::string& path, const std::string& descriptorFolder) : path_(path)
+    LocalExportFolder(const std::string& path, const std::string& descriptorFolder,
+                      LocalFileSystem::AfterLook afterLook)
+        : path_(path), afterLook_(std::move(afterLook))
     {
         // Whatever follows the last separator is the start of every file name: the folder text is
         // used as it stands, and the files are named by that text followed by their names.
@@ -202,6 +204,8 @@ private:
             fail("Could not write", path, lastError());
         if (entry.exists && S_ISDIR(entry.status.st_mode))
             fail("Could not write", path, errorOf(std::errc::is_a_directory));
+        if (afterLook_)
+            afterLook_(fileName);
         if (entry.isRegularFile() && keep && (*keep)(identityOf(entry.status)))
             return std::nullopt;
         // Compared before anything is written: a rerun over files that hold their bytes already
@@ -436,6 +440,7 @@ private:
     std::error_code openError_;
     std::string descriptorFolder_;
     bool unnamedFiles_ = false;
+    LocalFileSystem::AfterLook afterLook_;
 };
 
 } // namespace
@@ -464,7 +469,7 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    return std::make_unique<LocalExportFolder>(path, descriptorFolder_);
+    return std::make_unique<LocalExportFolder>(path, descriptorFolder_, afterLook_);
 }
 
 } // namespace tarnwick

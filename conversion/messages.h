@@ -42,17 +42,6 @@ enum class MessageId
     PathsNotStored,      // the window could not store the two paths when it closed
 };
 
-// One modal message: the prompt and its buttons, no icon, the program name as title, the first button
-// as default. `detail` is an optional second part that explains the prompt (for instance the reason why
-// a collection file was refused); it never replaces the prompt.
-struct Message
-{
-    MessageId id;
-    std::string prompt;
-    MessageButtons buttons = MessageButtons::Ok;
-    std::string detail;
-};
-
 // What a run did with the titles and disc sides it was given, as "Finished!" reports it. Into an empty
 // folder a run leaves created + replaced + unchanged files (replaced and unchanged then stay 0).
 struct RunSummary
@@ -83,6 +72,20 @@ struct RunSummary
 
     // Notes a title with files under a numbered name (see numbered).
     void noteTitleSharingAName(const std::string& title);
+};
+
+// One modal message: the prompt and its buttons, no icon, the program name as title, the first button
+// as default. `detail` is an optional second part that explains the prompt (for instance the reason why
+// a collection file was refused); it never replaces the prompt.
+struct Message
+{
+    MessageId id;
+    std::string prompt;
+    MessageButtons buttons = MessageButtons::Ok;
+    std::string detail;
+    // What the run did, in the counts that the detail of Finished tells (Finished only), for front ends
+    // that hand them on as numbers rather than as the text.
+    RunSummary summary{};
 };
 
 // Where a run that a failure ended had got to.

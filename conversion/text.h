@@ -19,6 +19,12 @@ std::string_view lastCodePoints(std::string_view utf8, std::size_t count);
 // U+10FFFF), with its code point in `codePoint`; 0 when the first byte starts no such sequence.
 std::size_t decodeOne(std::string_view text, char32_t& codePoint);
 
+// Letter case of the ASCII letters only, whatever the locale: encoding names, element names and options
+// are ASCII, and a locale's own rules (the Turkish dotless i, where std::toupper('i') is not 'I') must
+// not change what they match.
+std::string asciiUpper(std::string_view text);
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 // The longest start of `utf8` that is at most `limit` bytes long. It ends between two characters, never
 // inside one, and never right before a combining mark (an accent, a joiner, a skin tone), which stays
 // with the character it belongs to: the character goes too.

@@ -1,7 +1,8 @@
 #include "conversion/xml_parser.h"
 
+#include "conversion/text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
@@ -323,9 +324,7 @@ void registerDecoder(const char* name, DecodeFunction decode)
 {
     const std::lock_guard lock(registryMutex());
     static std::set<std::string> registered;
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (!registered.insert(key).second)
+    if (!registered.insert(text::asciiUpper(name)).second)
         return;
     initialiseParser();
     // Creating a handler registers it with the parser for good.

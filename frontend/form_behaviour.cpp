@@ -2,6 +2,8 @@
 
 #include "conversion/conversion_run.h"
 
+#include <iostream>
+
 namespace tarnwick::frontend {
 
 FormBehaviour::FormBehaviour(std::unique_ptr<PathStore> store, FileSystem& fileSystem)
@@ -28,10 +30,15 @@ void FormBehaviour::unload()
 void FormBehaviour::Form_Unload()
 {
     const auto failure = store_->store(GetText(TextBox::textProfilerXML), GetText(TextBox::textExportFolder));
+    if (failure.empty())
+        return;
     // The window is closed by now, so this one box goes past ShowMessage, which shows nothing more.
-    if (!failure.empty())
+    if (!stopRequested_)
         MessageSeam::ask(messageOf(MessageId::PathsNotStored, failure),
                          [this](const Message& m) { return showMessageBox(m); });
+    // A stop request waits for no answer, and one that came while the box was open dismissed it unread.
+    if (stopRequested_)
+        std::cerr << "Tarnwick: " << failure << std::endl;
 }
 
 void FormBehaviour::cbStart_Click()

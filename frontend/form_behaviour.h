@@ -34,6 +34,11 @@ public:
     // always goes on, also when the paths could not be stored.
     void unload();
 
+    // The system asks the program to end (SIGTERM, SIGHUP, a logout): the close that follows waits for
+    // nobody. A notice that the paths could not be stored goes to standard error instead of a box, and
+    // so does one that is on screen now, which the window then dismisses unread.
+    void stopRequested() { stopRequested_ = true; }
+
     // Asks the message seam, once; the window's box is what the seam shows when no answerer is set.
     MessageAnswer ShowMessage(const Message& message) override;
     [[nodiscard]] bool ProcessPendingEvents() override;
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<PathStore> store_;
     FileSystem& fileSystem_;
     bool unloaded_ = false;
+    bool stopRequested_ = false;
     int runDepth_ = 0;
 };
 

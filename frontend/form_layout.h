@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,92 @@ inline constexpr const ControlLayout& layoutOf(Control control)
 {
     return kControls[static_cast<std::size_t>(control)];
 }
+
+// The two small "..." buttons at the right end of the path boxes, which open the platform's own
+// dialog for a file or a folder. They sit in the free room right of the boxes, move none of the seven
+// controls, and come after cbStart in the tab order.
+enum class Chooser
+{
+    chooseProfilerXML,
+    chooseExportFolder,
+};
+
+struct ChooserLayout
+{
+    Chooser chooser;
+    std::string_view name;
+    std::string_view text;
+    std::string_view accessibleName; // what a screen reader says: the text alone says nothing
+    Control box;                     // the box whose text a pick replaces
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+inline constexpr std::array<ChooserLayout, 2> kChoosers{{
+    {Chooser::chooseProfilerXML, "cbChooseProfilerXML", "...", "Choose the collection file",
+     Control::textProfilerXML, 293, 32, 32, 19},
+    {Chooser::chooseExportFolder, "cbChooseExportFolder", "...", "Choose the export folder",
+     Control::textExportFolder, 293, 88, 32, 19},
+}};
+
+inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
+{
+    return kChoosers[static_cast<std::size_t>(chooser)];
+}
+
+// The texts that labelProgress shows, the widest that a run gives it included, so that the window is
+// laid out to hold each of them whole.
+inline constexpr std::array<std::string_view, 3> kProgressSamples{
+    "Loading Profiler XML...", "Progress: 999999/999999", "Finished!"};
+
+struct Size
+{
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Rect
+{
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// What each control needs to show its text whole in the window's font, its own frame and margins
+// included, in the window's pixels (a text box: its line). Measured by the window system that draws.
+struct FormNeeds
+{
+    std::array<Size, kControls.size()> controls{};
+    std::array<Size, kChoosers.size()> choosers{};
+};
+
+struct FormGeometry
+{
+    double scale = 1;      // of the design, from the font's height (and, where the window scales, the DPI)
+    Size minimum;          // the smallest client area; its height is the only one
+    std::array<Rect, kControls.size()> controls{};
+    std::array<Rect, kChoosers.size()> choosers{};
+
+    const Rect& of(Control control) const { return controls[static_cast<std::size_t>(control)]; }
+    const Rect& of(Chooser chooser) const { return choosers[static_cast<std::size_t>(chooser)]; }
+};
+
+// The window laid out from its font's measures for a client area `clientWidth` pixels wide.
+//
+// The design is scaled as a whole by the least factor at which every control's height holds its
+// text, and never below `leastScale` (1 where the window system scales for the screen's density
+// itself, as Qt does; DPI / 96 where the window does, as in Win32). So a font that the design holds
+// gives the design exactly, and a larger font a larger window in the same proportions. A text wider
+// than its scaled control widens the control, and the window widens to keep its right margin. Any
+// width beyond the smallest goes to the labels and the boxes; the choosers keep to the right.
+FormGeometry layOutForm(const FormNeeds& needs, double leastScale, int clientWidth = 0);
 
 // The credit line at the bottom of the window: program name, version and what it does.
 std::string creditText();

@@ -421,6 +421,7 @@ LRESULT frmMain::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The process may end as soon as this returns: the paths are stored now, an open question
         // counts as No and every run in progress ends at its next step.
         if (wParam != FALSE) {
+            stopRequested();
             SystemMessageBox::dismissOpenBoxes();
             closeWindow();
         }

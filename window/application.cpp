@@ -18,15 +18,7 @@ void configureApplication()
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QApplication::setWindowIcon(programIcon());
-    QApplication::setFont(interfaceFont());
-}
-
-QFont interfaceFont()
-{
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
+    // The font stays the desktop's (the platform theme's): the window lays itself out from it.
 }
 
 QImage iconImage()

@@ -7,11 +7,21 @@
 #include "window/path_box.h"
 #include "window/path_settings.h"
 
+#include "conversion/service_error.h"
+#include "conversion/user_path.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <algorithm>
 
 namespace tarnwick::window {
 
@@ -35,13 +45,11 @@ QString qString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Name, start text and geometry come from the layout that both windows share.
+// Name and start text come from the layout that both windows share; layOut() places the control.
 template <typename Control>
 Control* placed(Control* control, frontend::Control which)
 {
-    const auto& layout = frontend::layoutOf(which);
-    control->setObjectName(qString(layout.name));
-    control->setGeometry(layout.left, layout.top, layout.width, layout.height);
+    control->setObjectName(qString(frontend::layoutOf(which).name));
     return control;
 }
 
@@ -54,6 +62,32 @@ Control* makeControl(QWidget* window, frontend::Control which)
 QLineEdit* makeTextBox(QWidget* window, frontend::Control which, PathBox::Accepts accepts)
 {
     return placed(new PathBox(accepts, window), which);
+}
+
+QPushButton* makeChooser(QWidget* window, frontend::Chooser which)
+{
+    const auto& layout = frontend::layoutOf(which);
+    auto* button = new QPushButton(qString(layout.text), window);
+    button->setObjectName(qString(layout.name));
+    button->setAccessibleName(qString(layout.accessibleName));
+    button->setToolTip(qString(layout.accessibleName));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The path a box's text means, or the text itself when it means none.
+std::string resolveUserPathOrText(const std::string& text)
+{
+    try {
+        return resolveUserPath(text);
+    } catch (const ServiceError&) {
+        return text;
+    }
+}
+
+QRect qRect(const frontend::Rect& rect)
+{
+    return {rect.left, rect.top, rect.width, rect.height};
 }
 
 } // namespace
@@ -69,12 +103,13 @@ frmMain::frmMain(FileSystem& fileSystem, QWidget* parent)
       textExportFolder(makeTextBox(this, frontend::Control::textExportFolder, PathBox::Accepts::Folder)),
       cbStart(makeControl<QPushButton>(this, frontend::Control::cbStart)),
       labelProgress(makeControl<QLabel>(this, frontend::Control::labelProgress)),
-      labelCopyright(makeControl<QLabel>(this, frontend::Control::labelCopyright))
+      labelCopyright(makeControl<QLabel>(this, frontend::Control::labelCopyright)),
+      cbChooseProfilerXML(makeChooser(this, frontend::Chooser::chooseProfilerXML)),
+      cbChooseExportFolder(makeChooser(this, frontend::Chooser::chooseExportFolder))
 {
     labelCopyright->setText(creditText());
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(programName());
-    setFixedSize(frontend::kClientWidth, frontend::kClientHeight);
 
     for (auto* label : {labelProfilerXML, labelExportFolder, labelProgress, labelCopyright}) {
         label->setTextFormat(Qt::PlainText);
@@ -90,9 +125,20 @@ frmMain::frmMain(FileSystem& fileSystem, QWidget* parent)
     cbStart->setDefault(false);
     setTabOrder(textProfilerXML, textExportFolder);
     setTabOrder(textExportFolder, cbStart);
+    setTabOrder(cbStart, cbChooseProfilerXML);
+    setTabOrder(cbChooseProfilerXML, cbChooseExportFolder);
     textProfilerXML->setFocus();
 
+    // The window opens at its least size for the desktop's font; no size is stored.
+    layOut();
+    resize(minimumSize());
+    layOut();
+
     connect(cbStart, &QPushButton::clicked, this, [this] { cbStart_Click(); });
+    connect(cbChooseProfilerXML, &QPushButton::clicked, this,
+            [this] { choose(frontend::Chooser::chooseProfilerXML); });
+    connect(cbChooseExportFolder, &QPushButton::clicked, this,
+            [this] { choose(frontend::Chooser::chooseExportFolder); });
     progressRedraw_.setSingleShot(true);
     connect(&progressRedraw_, &QTimer::timeout, this, &frmMain::drawProgressNow);
 
@@ -106,6 +152,125 @@ QString frmMain::creditText()
     return QString::fromStdString(frontend::creditText());
 }
 
+frontend::FormNeeds frmMain::measuredNeeds() const
+{
+    // One font for the whole window, the desktop's; each control's own frame and margins from its
+    // style, as the style draws it.
+    const QFontMetrics metrics(font());
+    const auto lineHeight = metrics.height();
+    const auto textWidth = [&metrics](const QString& text) {
+        return metrics.size(Qt::TextSingleLine, text).width();
+    };
+    const auto buttonNeed = [&](const QPushButton* button) {
+        const auto* style = button->style();
+        const auto margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const auto frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        return frontend::Size{textWidth(button->text()) + 2 * (margin + frame), lineHeight + 2 * frame};
+    };
+    frontend::FormNeeds needs;
+    for (const auto& layout : frontend::kControls) {
+        auto& need = needs.controls[static_cast<std::size_t>(layout.control)];
+        auto* control = findChild<QWidget*>(qString(layout.name), Qt::FindDirectChildrenOnly);
+        switch (layout.kind) {
+        case frontend::ControlKind::Label: {
+            auto width = textWidth(static_cast<QLabel*>(control)->text());
+            if (layout.control == frontend::Control::labelProgress) {
+                for (const auto sample : frontend::kProgressSamples)
+                    width = std::max(width, textWidth(qString(sample)));
+            }
+            need = {width, lineHeight};
+            break;
+        }
+        case frontend::ControlKind::TextBox: {
+            const auto frame = control->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, control);
+            need = {0, lineHeight + 2 * frame};
+            break;
+        }
+        case frontend::ControlKind::Button:
+            need = buttonNeed(static_cast<QPushButton*>(control));
+            break;
+        }
+    }
+    needs.choosers[0] = buttonNeed(cbChooseProfilerXML);
+    needs.choosers[1] = buttonNeed(cbChooseExportFolder);
+    return needs;
+}
+
+void frmMain::layOut()
+{
+    const auto geometry = frontend::layOutForm(measuredNeeds(), 1, width());
+    for (const auto& layout : frontend::kControls) {
+        findChild<QWidget*>(qString(layout.name), Qt::FindDirectChildrenOnly)
+            ->setGeometry(qRect(geometry.of(layout.control)));
+    }
+    for (const auto& layout : frontend::kChoosers)
+        chooserButton(layout.chooser)->setGeometry(qRect(geometry.of(layout.chooser)));
+    // Only the width does anything for the controls; the height stays the one the font needs.
+    const QSize least(geometry.minimum.width, geometry.minimum.height);
+    if (minimumSize() != least || maximumHeight() != least.height()) {
+        setMinimumSize(least);
+        setMaximumHeight(least.height());
+    }
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void frmMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The desktop's font changed (or the style, with its margins): every text must still fit.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        layOut();
+        if (width() < minimumWidth())
+            resize(minimumSize());
+    }
+}
+
+QPushButton* frmMain::chooserButton(frontend::Chooser which) const
+{
+    return which == frontend::Chooser::chooseExportFolder ? cbChooseExportFolder : cbChooseProfilerXML;
+}
+
+QString frmMain::startFolderFor(const QString& boxText)
+{
+    const auto path = QString::fromStdString(resolveUserPathOrText(boxText.toStdString()));
+    if (!path.isEmpty() && QDir::isAbsolutePath(path)) {
+        const QFileInfo named(path);
+        if (named.isDir())
+            return QDir::cleanPath(named.absoluteFilePath());
+        if (const auto folder = named.absoluteDir(); folder.exists())
+            return folder.absolutePath();
+    }
+    const auto documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void frmMain::choose(frontend::Chooser which)
+{
+    const auto& layout = frontend::layoutOf(which);
+    auto* target = layout.box == frontend::Control::textExportFolder ? textExportFolder : textProfilerXML;
+    const auto folder = startFolderFor(target->text());
+    const auto caption = qString(layout.accessibleName);
+    QString picked;
+    if (which == frontend::Chooser::chooseExportFolder) {
+        picked = QFileDialog::getExistingDirectory(this, caption, folder);
+    } else {
+        // The file that the box names is chosen already when the dialog opens.
+        const QFileInfo named(QString::fromStdString(resolveUserPathOrText(target->text().toStdString())));
+        const auto start = named.isFile() && named.absolutePath() == folder ? named.absoluteFilePath() : folder;
+        picked = QFileDialog::getOpenFileName(this, caption, start,
+                                              QStringLiteral("XML files (*.xml);;All files (*)"));
+    }
+    if (picked.isEmpty())
+        return;
+    target->setText(QDir::toNativeSeparators(picked));
+    target->setFocus();
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     event->accept();
@@ -114,6 +279,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::closeForSessionEnd()
 {
+    stopRequested();
     MessageDialog::dismissOpenBoxes();
     close();
 }

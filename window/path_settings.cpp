@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -30,14 +32,33 @@ QString translated(const char* text)
     return QCoreApplication::translate("PathSettings", text);
 }
 
+// Larger than a file that holds two paths can be; QSettings would read all of it before the window shows.
+constexpr qint64 kLargestSettingsFile = 1024 * 1024;
+
+// HOME, or where it is unset or empty (a service, `env -i`) the user database's home folder, never the
+// "/" that Qt falls back to: as root that would put the settings at "/.config".
+QString homeFolder()
+{
+    const auto home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const struct passwd* user = ::getpwuid(::getuid());
+        user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] != '\0')
+        return QFile::decodeName(user->pw_dir);
+    return QDir::homePath();
+}
+
 // The user's settings file, where QSettings keeps the program's values below the user's configuration
 // folder ($XDG_CONFIG_HOME, or ~/.config). Named here rather than asked of QSettings, which reads the file
-// as soon as it is made: a named pipe there would block before anything could look at it.
+// as soon as it is made: a named pipe there would block before anything could look at it. A relative
+// XDG_CONFIG_HOME is ignored, as the XDG base-directory rules say, rather than taken from wherever the
+// program was started.
 QString settingsFile()
 {
     const auto configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    const auto folder = configured.isEmpty() ? QDir::homePath() + QStringLiteral("/.config")
-                                             : QDir(configured).absolutePath();
+    const auto folder = configured.isEmpty() || QDir::isRelativePath(configured)
+                            ? homeFolder() + QStringLiteral("/.config")
+                            : QDir(configured).absolutePath();
     return folder + QLatin1Char('/') + programName() + QLatin1Char('/') + programName() +
            QStringLiteral(".conf");
 }
@@ -59,12 +80,21 @@ std::optional<QString> whatIsNoRegularFile(const QString& path)
     return translated("it is a device, not a regular file");
 }
 
-// Settings read from the file alone, and only from a regular file: a named pipe would block the window
-// before it first appears.
+// Whether the file at the path is larger than a settings file can be, told without reading it.
+bool isOversized(const QString& path)
+{
+    struct stat status
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_size > kLargestSettingsFile;
+}
+
+// Settings read from the file alone, and only from a regular file of the size of one: a named pipe would
+// block the window before it first appears, and a huge file would take its memory and time.
 std::optional<QSettings> openSettings()
 {
     const auto path = settingsFile();
-    if (whatIsNoRegularFile(path))
+    if (whatIsNoRegularFile(path) || isOversized(path))
         return std::nullopt;
     return std::optional<QSettings>(std::in_place, path, QSettings::IniFormat);
 }
@@ -75,7 +105,8 @@ QString readValue(const QString& key)
     return settings ? settings->value(key, QString()).toString() : QString();
 }
 
-// The bytes of an existing regular file, read without blocking on what may have taken its place.
+// The bytes of an existing regular file, read without blocking on what may have taken its place, and
+// no more of them than one past the size that a settings file can have.
 std::optional<QByteArray> bytesOf(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -86,7 +117,8 @@ std::optional<QByteArray> bytesOf(const QString& path)
     QByteArray bytes;
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         char buffer[65536];
-        for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t count;
+             bytes.size() <= kLargestSettingsFile && (count = ::read(fd, buffer, sizeof buffer)) > 0;)
             bytes.append(buffer, static_cast<qsizetype>(count));
     }
     ::close(fd);
@@ -101,6 +133,8 @@ std::optional<QString> whyUnreadable(const QString& path)
     const auto bytes = bytesOf(path);
     if (!bytes)
         return std::nullopt;
+    if (bytes->size() > kLargestSettingsFile)
+        return translated("it is larger than a settings file can be, 1 MiB");
     if (bytes->contains('\0'))
         return translated("it holds bytes that are no text");
     QStringDecoder decoder(QStringConverter::Utf8);
@@ -148,6 +182,12 @@ QString reasonWhyNotWritable(const QString& fileName)
             return probe.errorString();
         if (!existed)
             probe.remove();
+        // The file is written whole under a temporary name beside it and then renamed, which needs a
+        // folder that takes new entries (not read-only, not another user's).
+        QTemporaryFile entry(file.absolutePath() + QStringLiteral("/.") + file.fileName() +
+                             QStringLiteral(".XXXXXX"));
+        if (!entry.open())
+            return entry.errorString();
     }
     return translated("the settings store refused the values");
 }
@@ -201,8 +241,9 @@ QString PathSettings::store(const QString& profilerXml, const QString& exportFol
         return writeValues(profilerXml, exportFolder);
 
     // A file that holds these paths already is left as it is, byte for byte: even one that QSettings
-    // reads with a loss (bytes that are not UTF-8) keeps what it holds.
-    {
+    // reads with a loss (bytes that are not UTF-8) keeps what it holds. One too large to be a settings
+    // file is never read whole.
+    if (!isOversized(path)) {
         const QSettings current(path, QSettings::IniFormat);
         if (current.contains(kProfilerXmlKey) && current.contains(kExportFolderKey) &&
             current.value(kProfilerXmlKey).toString() == profilerXml &&

@@ -11,15 +11,16 @@ class PathSettings
 {
 public:
     // Each value read by itself; a value never stored reads as the empty text, and so does every value
-    // while the settings file is no regular file (a named pipe there would block the window).
+    // while the settings file is no regular file (a named pipe there would block the window) or is
+    // larger than a settings file can be (1 MiB), which is never read whole.
     static QString profilerXml();
     static QString exportFolder();
 
     // Stores both values, the collection path first, and writes them out at once; a file that holds
-    // them already is left byte for byte. A settings file that cannot be read as it stands is first kept
-    // beside it ("Tarnwick.conf.unreadable"). Returns the empty text when there is nothing to tell,
-    // otherwise a message for the user: what failed, with the store and the reason, or where the
-    // unreadable file was kept.
+    // them already is left byte for byte. A settings file that cannot be read as it stands (damaged, or
+    // larger than 1 MiB) is first kept beside it ("Tarnwick.conf.unreadable"). Returns the empty text when
+    // there is nothing to tell, otherwise a message for the user: what failed, with the store and the reason,
+    // or where the unreadable file was kept.
     static QString store(const QString& profilerXml, const QString& exportFolder);
 
     // Where the values live, as the user would look for them (a file path or a registry key).

@@ -28,7 +28,7 @@ class CommandLineParsing : public ::testing::TestWithParam<CommandLineCase>
 TEST_P(CommandLineParsing, GivesTheActionAndThePathsAsTyped)
 {
     const auto& expected = GetParam();
-    const auto parsed = parseCommandLine(expected.arguments);
+    const auto parsed = parseCommandLine(expected.arguments, PathStyle::Posix);
     EXPECT_EQ(parsed.action, expected.action);
     if (expected.action == Action::UsageError) {
         EXPECT_FALSE(parsed.problem.empty());
@@ -61,11 +61,137 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"Help", {"c.xml", "--help"}, Action::ShowHelp, "", "", false},
         CommandLineCase{"ShortHelp", {"-h"}, Action::ShowHelp, "", "", false},
         CommandLineCase{"Version", {"--version", "c.xml"}, Action::ShowVersion, "", "", false},
+        CommandLineCase{"ShortVersion", {"-V"}, Action::ShowVersion, "", "", false},
+        CommandLineCase{
+            "DashNamedCollection", {"--", "-x.xml", "out"}, Action::Convert, "-x.xml", "out", false},
+        CommandLineCase{
+            "HelpAfterDoubleDashIsAPath", {"--", "--help", "out"}, Action::Convert, "--help", "out", false},
+        // Help on Windows only: on Linux it is a path like any other.
+        CommandLineCase{"SlashQuestionMarkOnLinux", {"/?", "out"}, Action::Convert, "/?", "out", false},
         CommandLineCase{"Nothing", {}, Action::UsageError, "", "", false},
         CommandLineCase{"OnePath", {"c.xml", "--create-folder"}, Action::UsageError, "", "", false},
         CommandLineCase{"ThreePaths", {"a", "b", "c"}, Action::UsageError, "", "", false},
         CommandLineCase{"UnknownOption", {"c.xml", "out", "--create"}, Action::UsageError, "", "", false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct OptionCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    bool quiet;
+    bool dryRun;
+    CommandLine::Summary summary;
+};
+
+void PrintTo(const OptionCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class CommandLineOptions : public ::testing::TestWithParam<OptionCase>
+{};
+
+TEST_P(CommandLineOptions, SetTheirFlagsAndKeepThePaths)
+{
+    const auto parsed = parseCommandLine(GetParam().arguments, PathStyle::Posix);
+    ASSERT_EQ(parsed.action, Action::Convert) << parsed.problem;
+    EXPECT_EQ(parsed.collectionPath, "c.xml");
+    EXPECT_EQ(parsed.exportFolder, "out");
+    EXPECT_EQ(parsed.quiet, GetParam().quiet);
+    EXPECT_EQ(parsed.dryRun, GetParam().dryRun);
+    EXPECT_EQ(parsed.summary, GetParam().summary);
+}
+
+using Summary = CommandLine::Summary;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineOptions,
+    ::testing::Values(
+        OptionCase{"None", {"c.xml", "out"}, false, false, Summary::Text},
+        OptionCase{"Quiet", {"-q", "c.xml", "out"}, true, false, Summary::Text},
+        OptionCase{"LongQuiet", {"c.xml", "--quiet", "out"}, true, false, Summary::Text},
+        OptionCase{"DryRun", {"c.xml", "out", "-n"}, false, true, Summary::Text},
+        OptionCase{"LongDryRun", {"--dry-run", "c.xml", "out"}, false, true, Summary::Text},
+        OptionCase{"Json", {"--summary=json", "c.xml", "out"}, false, false, Summary::Json},
+        OptionCase{"LastSummaryCounts",
+                   {"--summary=json", "c.xml", "out", "--summary=text"},
+                   false,
+                   false,
+                   Summary::Text},
+        OptionCase{"Bundled", {"-qn", "c.xml", "out"}, true, true, Summary::Text},
+        OptionCase{"All", {"-n", "--quiet", "--summary=json", "c.xml", "out"}, true, true, Summary::Json}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+struct ProblemCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string problem;
+};
+
+void PrintTo(const ProblemCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class CommandLineProblems : public ::testing::TestWithParam<ProblemCase>
+{};
+
+// What the arguments came with is quoted as every message quotes a text: a terminal never gets an
+// argument's control characters as they are.
+TEST_P(CommandLineProblems, SayWhatIsWrongWithTheArgumentsQuoted)
+{
+    const auto parsed = parseCommandLine(GetParam().arguments, PathStyle::Posix);
+    EXPECT_EQ(parsed.action, Action::UsageError);
+    EXPECT_EQ(parsed.problem, GetParam().problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineProblems,
+    ::testing::Values(
+        ProblemCase{"UnknownLong", {"--force", "c.xml", "out"}, "unknown option \"--force\""},
+        ProblemCase{"TitleEscape", {"--\x1b]0;PWNED\a", "x"}, "unknown option \"--\\x1B]0;PWNED\\x07\""},
+        ProblemCase{"ShortEscape", {"-\x1b]0;PWNED\a", "x"}, "unknown option \"-\\x1B\""},
+        ProblemCase{"UnknownInBundle", {"-qx", "c.xml", "out"}, "unknown option \"-x\""},
+        ProblemCase{"QuestionMarkOnLinux", {"-?"}, "unknown option \"-?\""},
+        ProblemCase{
+            "ThirdPathEscape", {"a", "b", "\x1b[2J"}, "too many arguments: \"\\x1B[2J\" is a third path"},
+        ProblemCase{"SummaryWithoutFormat",
+                    {"--summary", "json", "c.xml", "out"},
+                    "the option \"--summary\" needs its format: --summary=json"},
+        ProblemCase{"UnknownSummary",
+                    {"--summary=xml", "c.xml", "out"},
+                    "unknown summary \"xml\" (--summary=json or --summary=text)"},
+        ProblemCase{"OnePath", {"c.xml"}, "expected a collection file and an export folder"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(CommandLineOnWindows, SlashOrDashQuestionMarkAsksForHelp)
+{
+    for (const auto* help : {"/?", "-?"}) {
+        EXPECT_EQ(parseCommandLine({"c.xml", help}, PathStyle::Windows).action, Action::ShowHelp) << help;
+        // After "--" it is a path, as every other argument is.
+        EXPECT_EQ(parseCommandLine({"--", help, "out"}, PathStyle::Windows).action, Action::Convert) << help;
+    }
+    EXPECT_EQ(parseCommandLine({"-q", "c.xml", "out"}, PathStyle::Windows).quiet, true);
+}
+
+// Windows stops a console program with keys and the closing console, not with signals: each help says
+// what stops the run where it runs.
+TEST(UsageText, NamesTheStopsOfItsPlatform)
+{
+    const auto windows = usageText(PathStyle::Windows);
+    const auto linux = usageText(PathStyle::Posix);
+    for (const auto* words : {"Ctrl+C", "Ctrl+Break", "console closed", "/?"})
+        EXPECT_NE(windows.find(words), std::string::npos) << words;
+    for (const auto* words : {"SIGTERM", "SIGHUP", "SIGINT", "Ctrl-C"})
+        EXPECT_EQ(windows.find(words), std::string::npos) << words;
+    for (const auto* words : {"SIGTERM", "SIGHUP", "Ctrl-C"})
+        EXPECT_NE(linux.find(words), std::string::npos) << words;
+    EXPECT_EQ(linux.find("/?"), std::string::npos);
+    for (const auto* option :
+         {"--create-folder", "--dry-run", "--quiet", "--summary=json", "--help", "--version"})
+        EXPECT_NE(linux.find(option), std::string::npos) << option;
+}
 
 } // namespace
 } // namespace tarnwick::console

@@ -16,6 +16,9 @@ protected:
     {
         bool createMissingFolder = false;
         bool showProgress = false;
+        bool quiet = false;
+        bool jsonSummary = false;
+        bool dryRun = false;
     };
 
     // A console window for "c.xml" and a missing export folder, with these flags.
@@ -24,7 +27,10 @@ protected:
         window_.emplace(ConsoleWindow::Settings{.collectionPath = "c.xml",
                                                 .exportFolder = "/no/such/folder",
                                                 .createMissingFolder = flags.createMissingFolder,
-                                                .showProgress = flags.showProgress},
+                                                .showProgress = flags.showProgress,
+                                                .quiet = flags.quiet,
+                                                .jsonSummary = flags.jsonSummary,
+                                                .dryRun = flags.dryRun},
                         out, err);
         return *window_;
     }
@@ -41,7 +47,9 @@ struct MessageCase
     std::string err;
 };
 
-TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnTheirOwnLine)
+// Standard error speaks a terminal's words, chosen by each message's identity, every line behind the
+// program's name; the window's texts ask for boxes that a terminal does not have.
+TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndEveryOtherLineIsInATerminalsWords)
 {
     const auto summary = finishedDetail("/x/", {.created = 2,
                                                 .numbered = 1,
@@ -51,17 +59,30 @@ TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnThei
                                                 .sharingTitlesShown = 1});
     auto stopped = messageOf(MessageId::RunFailed, "Could not write \"/x/B_1A.dvdid.xml\": Disk full");
     stopped.detail = stoppedDetail({.title = "B", .converted = 1, .total = 3});
+    const auto lineBreak = summary.find('\n');
+    ASSERT_NE(lineBreak, std::string::npos) << summary;
     const MessageCase cases[] = {
         {messageOf(MessageId::Finished), "Finished!\n", ""},
         // What the window shows under "Finished!" is for a person: scripts read standard output.
-        {messageOf(MessageId::Finished, summary), "Finished!\n", summary + "\n"},
-        {messageOf(MessageId::EnterExportPath), "", "Please enter an export path!\n"},
-        {messageOf(MessageId::EnterCollectionPath), "", "Please enter path to the Profiler XML!\n"},
+        {messageOf(MessageId::Finished, summary), "Finished!\n",
+         "tarnwick-convert: " + summary.substr(0, lineBreak) +
+             "\ntarnwick-convert: " + summary.substr(lineBreak + 1) + "\n"},
+        {messageOf(MessageId::EnterExportPath), "",
+         "tarnwick-convert: no export folder given: its path is empty\n"},
+        {messageOf(MessageId::EnterCollectionPath), "",
+         "tarnwick-convert: no collection file given: its path is empty\n"},
+        {messageOf(MessageId::EnterCollectionPath, "\"nothere.xml\": no such file"), "",
+         "tarnwick-convert: \"nothere.xml\": no such file\n"},
         {messageOf(MessageId::InvalidCollection, "\"c.xml\": line 7: Opening and ending tag mismatch"), "",
-         "Invalid collection file!\n\"c.xml\": line 7: Opening and ending tag mismatch\n"},
+         "tarnwick-convert: invalid collection file \"c.xml\": line 7: Opening and ending tag mismatch\n"},
         {messageOf(MessageId::RunFailed, "Could not write \"/x/A_1A.dvdid.xml\": No space left on device"),
-         "", "Could not write \"/x/A_1A.dvdid.xml\": No space left on device\n"},
-        {stopped, "", stopped.prompt + "\n" + stopped.detail + "\n"},
+         "", "tarnwick-convert: could not write \"/x/A_1A.dvdid.xml\": No space left on device\n"},
+        {stopped, "",
+         "tarnwick-convert: could not write \"/x/B_1A.dvdid.xml\": Disk full\ntarnwick-convert: the run "
+         "stopped at the title \"B\", 1 of 3 titles converted: the disc-ID files written before are "
+         "complete, the later titles were not converted.\n"},
+        // A word in capitals stays as it is.
+        {messageOf(MessageId::RunFailed, "SIGTERM ended it"), "", "tarnwick-convert: SIGTERM ended it\n"},
     };
     for (const auto& c : cases) {
         out.str("");
@@ -73,6 +94,35 @@ TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndDetailsFollowOnThei
     }
 }
 
+TEST_F(ConsoleWindowTest, QuietKeepsOnlyWhatWentWrongOnStandardError)
+{
+    auto& console = window({.showProgress = false, .quiet = true});
+    console.ShowMessage(messageOf(MessageId::Finished, "2 disc-ID files in \"/x/\""));
+    EXPECT_EQ(out.str(), "Finished!\n");
+    EXPECT_EQ(err.str(), "");
+    console.ShowMessage(messageOf(MessageId::RunFailed, "Could not write \"/x/A\": Disk full"));
+    EXPECT_EQ(err.str(), "tarnwick-convert: could not write \"/x/A\": Disk full\n");
+}
+
+TEST_F(ConsoleWindowTest, TheJsonSummaryTakesTheCountsOfTheRunInsteadOfFinished)
+{
+    auto finished = messageOf(MessageId::Finished, "the counts in words");
+    finished.summary = {
+        .created = 5, .replaced = 4, .unchanged = 3, .numbered = 2, .repeated = 1, .passedOver = 7};
+    window({.jsonSummary = true}).ShowMessage(finished);
+    EXPECT_EQ(out.str(), "{\"new\":5,\"updated\":4,\"up_to_date\":3,\"numbered\":2,\"repeated\":1,"
+                         "\"passed_over\":7}\n");
+    EXPECT_EQ(err.str(), "tarnwick-convert: the counts in words\n");
+}
+
+TEST_F(ConsoleWindowTest, ADryRunSaysThatItsCountsAreWhatARunWouldHaveDone)
+{
+    window({.dryRun = true}).ShowMessage(messageOf(MessageId::Finished, "1 disc-ID file"));
+    EXPECT_EQ(out.str(), "Finished!\n");
+    EXPECT_EQ(err.str(), "tarnwick-convert: dry run: nothing was written; a run would have done this:\n"
+                         "tarnwick-convert: 1 disc-ID file\n");
+}
+
 TEST_F(ConsoleWindowTest, TheFlagAnswersTheCreateFolderQuestion)
 {
     EXPECT_EQ(window({.createMissingFolder = true}).ShowMessage(messageOf(MessageId::CreateExportFolder)),
@@ -81,8 +131,8 @@ TEST_F(ConsoleWindowTest, TheFlagAnswersTheCreateFolderQuestion)
 
     EXPECT_EQ(window({}).ShowMessage(messageOf(MessageId::CreateExportFolder)), MessageAnswer::No);
     EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("\"/no/such/folder\""), std::string::npos) << err.str();
-    EXPECT_NE(err.str().find("--create-folder"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str(),
+              "tarnwick-convert: \"/no/such/folder\": no such folder (--create-folder creates it)\n");
 }
 
 // The console knows a message by its identity: a reworded prompt changes neither where it goes nor
@@ -97,13 +147,20 @@ TEST_F(ConsoleWindowTest, MessagesAreToldApartByTheirIdentityNotTheirText)
 
     window({}).ShowMessage({MessageId::Finished, "All done.", MessageButtons::Ok, "3 files"});
     EXPECT_EQ(out.str(), "All done.\n");
-    EXPECT_EQ(err.str(), "3 files\n");
+    EXPECT_EQ(err.str(), "tarnwick-convert: 3 files\n");
 
     out.str("");
     err.str("");
     window({}).ShowMessage({MessageId::RunFailed, messages::kFinished, MessageButtons::Ok, {}});
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "Finished!\n");
+    EXPECT_EQ(err.str(), "tarnwick-convert: finished!\n");
+
+    // Another identity with the window's text of a check: the terminal's words follow the identity.
+    out.str("");
+    err.str("");
+    window({}).ShowMessage(
+        {MessageId::EnterExportPath, messages::kEnterCollectionPath, MessageButtons::Ok, {}});
+    EXPECT_EQ(err.str(), "tarnwick-convert: no export folder given: its path is empty\n");
 }
 
 TEST_F(ConsoleWindowTest, ProgressIsOneLineRewrittenInPlaceThatEndsBeforeTheNextMessage)

@@ -71,12 +71,18 @@ protected:
     }
 
     // "Finished!" alone on standard output; the summary that the window shows under it on standard
-    // error (and no progress: standard error is no terminal here).
+    // error, each line behind the program's name (and no progress: standard error is no terminal here).
     void expectFinished(const ProgramRun& run, const std::string& summary)
     {
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, "Finished!\n");
-        EXPECT_EQ(run.err, summary + "\n");
+        std::string expected;
+        std::size_t start = 0;
+        for (auto end = summary.find('\n'); start <= summary.size(); end = summary.find('\n', start)) {
+            expected += "tarnwick-convert: " + summary.substr(start, end - start) + "\n";
+            start = end == std::string::npos ? summary.size() + 1 : end + 1;
+        }
+        EXPECT_EQ(run.err, expected);
     }
 
     TempFolder root;
@@ -205,20 +211,30 @@ TEST_P(ConvertProgramStops, WithItsExitStatusAndAMessageOnStandardError)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertProgramStops,
     ::testing::Values(
-        StopCase{"EmptyExportPath", {"@c.xml", ""}, 1, {"Please enter an export path!"}},
-        StopCase{"NoCollectionFile", {"@absent.xml", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
-        StopCase{"CollectionIsAFolder", {"@out", "@out"}, 1, {"Please enter path to the Profiler XML!"}},
-        StopCase{"NotWellFormed", {"@broken.xml", "@out"}, 1, {"Invalid collection file!", "line 1"}},
+        StopCase{"EmptyExportPath", {"@c.xml", ""}, 1, {"tarnwick-convert: no export folder given"}},
+        StopCase{"NoCollectionFile",
+                 {"@absent.xml", "@out"},
+                 1,
+                 {"tarnwick-convert: ", "@absent.xml", ": no such file"}},
+        StopCase{"CollectionIsAFolder", {"@out", "@out"}, 1, {"@out", ": a folder, not a file"}},
+        StopCase{"NotWellFormed",
+                 {"@broken.xml", "@out"},
+                 1,
+                 {"tarnwick-convert: invalid collection file ", "line 1"}},
         StopCase{"WriteFails",
                  {"@c.xml", "@out"},
                  3,
-                 {"@out/A_1A.dvdid.xml", "\nThe run stopped at the title \"A\", 0 of 1 titles converted: "}},
+                 {"@out/A_1A.dvdid.xml",
+                  "\ntarnwick-convert: the run stopped at the title \"A\", 0 of 1 titles converted: "}},
         StopCase{"FolderCannotBeCreated",
                  {"@c.xml", "@plain-file/out", "--create-folder"},
                  3,
-                 {"Could not create folder", "@plain-file"}},
-        StopCase{"NoArguments", {}, 2, {"Usage: tarnwick-convert"}},
-        StopCase{"UnknownOption", {"@c.xml", "@out", "--force"}, 2, {"'--force'", "Usage:"}},
+                 {"tarnwick-convert: could not create folder", "@plain-file"}},
+        StopCase{"NoArguments", {}, 2, {"tarnwick-convert: expected a collection file"}},
+        StopCase{"UnknownOption",
+                 {"@c.xml", "@out", "--force"},
+                 2,
+                 {"\"--force\"", "Try 'tarnwick-convert --help'"}},
         StopCase{"ThreePaths", {"@c.xml", "@out", "extra"}, 2, {"too many arguments"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -251,7 +267,7 @@ TEST_F(ConvertProgram, HelpAndVersionGoToStandardOutput)
 {
     const auto help = convert({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_TRUE(contains(help.out, "Usage: tarnwick-convert COLLECTION EXPORT_FOLDER [--create-folder]"));
+    EXPECT_TRUE(contains(help.out, "Usage: tarnwick-convert [OPTION]... COLLECTION EXPORT_FOLDER"));
     EXPECT_EQ(help.err, "");
 
     const auto version = convert({"--version"});

@@ -17,9 +17,9 @@ mkdir "$work/out"
 # Which stream goes to /dev/full, the expected exit status, the text expected on standard error ("" for
 # none, "-" when standard error is the full one), then the arguments.
 cases=(
-    "out 3 Could not write standard output: No space left on device|--help"
-    "out 3 Could not write standard output: No space left on device|--version"
-    "out 3 Could not write standard output: No space left on device|$work/c.xml|$work/out"
+    "out 3 could not write standard output: No space left on device|--help"
+    "out 3 could not write standard output: No space left on device|--version"
+    "out 3 could not write standard output: No space left on device|$work/c.xml|$work/out"
     "none 0 |--help"
     # A finished run says what it did on standard error: that it cannot is a failure like any other.
     "err 3 -|$work/c.xml|$work/out"

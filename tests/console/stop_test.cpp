@@ -245,7 +245,8 @@ TEST_P(StopRequest, EndsTheRunBetweenTwoFilesWithOneLine)
     ASSERT_NE(countEnd, std::string::npos) << run.err;
     const auto converted = std::stoul(run.err.substr(countAt + 3, countEnd - countAt - 3));
     EXPECT_EQ(run.err,
-              std::string("Stopped by ") + GetParam().name + "\nThe run stopped at the title \"Title " +
+              std::string("tarnwick-convert: stopped by ") + GetParam().name +
+                  "\ntarnwick-convert: the run stopped at the title \"Title " +
                   std::to_string(100000 + converted + 1) + "\", " + std::to_string(converted) + " of " +
                   std::to_string(kTitles) +
                   " titles converted: the disc-ID files written before are complete, the later titles "

@@ -140,7 +140,7 @@ encodings=(
     'x-cp1252@WINDOWS-1252@Café – €@'
 )
 # The reason after the collection's path, which each build writes in its own form.
-reason_of() { sed -n 's/^"[^"]*": //p' "$1"; }
+reason_of() { sed -n 's/^tarnwick-convert: invalid collection file "[^"]*": //p' "$1"; }
 for entry in "${encodings[@]}"; do
     IFS='@' read -r declared written titles bad <<<"$entry"
     dir=$work/enc-$declared

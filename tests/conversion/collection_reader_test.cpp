@@ -14,6 +14,9 @@
 
 #include <windows.h>
 #else
+#include "tests/support/locale.h"
+
+#include <clocale>
 #include <iconv.h>
 #endif
 
@@ -450,6 +453,62 @@ TEST(CollectionReader, ReadsTheRealExports)
     ASSERT_TRUE(large.collection) << large.problem;
     EXPECT_EQ(large.collection->titles.size(), 32U);
 }
+
+#ifndef _WIN32
+// Under a Turkish or Azeri locale, as the window runs (Qt takes the user's locale), toupper('i') is
+// 'i': the encoding names that hold an "i" must still be known, or the reader skips its own checks.
+class DotlessILocale : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        const auto problem = test::prepareLocale(GetParam(), folder_.path());
+        ASSERT_EQ(problem, "");
+        ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr);
+        ASSERT_NE(std::toupper('i'), 'I') << "the locale does not show the fault";
+    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+
+private:
+    TempFolder folder_;
+};
+
+TEST_P(DotlessILocale, KeepsTheReadersChecksForEveryEncodingName)
+{
+    const std::string document = "<Collection>" + kOneTitle + "</Collection>";
+    const auto declared = [&](const char* encoding, const std::string& rest) {
+        return std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>" + rest;
+    };
+    for (const char* encoding :
+         {"windows-1252", "Windows-1252", "iso-8859-1", "iso8859-15", "latin1", "us-ascii", "ascii"}) {
+        const auto result = parseCollection(declared(encoding, document + std::string("\n\0junk", 6)));
+        EXPECT_FALSE(result.collection) << encoding;
+        EXPECT_NE(result.problem.find("a NUL character (U+0000) is not allowed in XML"), std::string::npos)
+            << encoding << ": " << result.problem;
+    }
+    for (const char* encoding : {"us-ascii", "ascii"}) {
+        const auto result =
+            parseCollection(declared(encoding, "<Collection><DVD><Title>Caf\xE9</Title></DVD></Collection>"));
+        EXPECT_FALSE(result.collection) << encoding;
+        EXPECT_NE(result.problem.find("0xE9"), std::string::npos) << encoding << ": " << result.problem;
+    }
+    // UTF-16 by its byte-order mark, under a name of UTF-16 with an "i" in it.
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : declared("iso-10646-ucs-2", document)) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const auto result = parseCollection(utf16);
+    ASSERT_TRUE(result.collection) << result.problem;
+    EXPECT_EQ(*result.collection, (Collection{{{"T", {{"0123456789ABCDEF", ""}}}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DotlessILocale, ::testing::ValuesIn(test::kDotlessILocales),
+                         [](const auto& testCase) {
+                             std::string name = testCase.param;
+                             return name.substr(0, name.find('.'));
+                         });
+#endif
 
 } // namespace
 } // namespace tarnwick

@@ -597,13 +597,7 @@ TEST_F(ConversionRun, FinishedSaysWhatBecameOfEverySide)
             "2 disc identifiers do not have 16 characters, so they have no file: the first is \"Typo\", "
             "disc 2, side B."};
     };
-#ifdef _WIN32
-    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(window.details == details("1 updated, 1") || window.details == details("2 updated, 0"))
-        << ::testing::PrintToString(window.details);
-#else
     EXPECT_EQ(window.details, details("1 updated, 1"));
-#endif
     EXPECT_EQ(readFile(exportFolder / "Alien - X_1A (2).dvdid.xml"),
               discIdDocument("Alien - X", formatDiscId(kIdB)));
 
@@ -748,14 +742,7 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
         return "27 disc-ID files are in " + text::quoted(exportPath("")) + ": 0 new, " + updatedAndUpToDate +
                " already up to date.\n" + numberedAndNone;
     };
-#ifdef _WIN32
-    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(window.details.back() == rerun("0 updated, 27") ||
-                window.details.back() == rerun("27 updated, 0"))
-        << window.details.back();
-#else
     EXPECT_EQ(window.details.back(), rerun("0 updated, 27"));
-#endif
 }
 
 } // namespace

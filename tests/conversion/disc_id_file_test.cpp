@@ -278,6 +278,7 @@ struct Write
     const char* fileName;
     bool numbered = false;
     const char* side = "A";
+    DiscNumber disc = 1;
 };
 
 void PrintTo(const Write& write, std::ostream* out)
@@ -322,13 +323,26 @@ TEST_F(WriteDiscIdFileTest, ANameThatLeadsToAFileOfThisRunGetsTheLowestFreeNumbe
          {{"Box", "1111111111111111", created, "Box_1A.dvdid.xml"},
           {"Box", "1111111111111111", created, "Box_1B.dvdid.xml", false, "B"}},
          "Box_1A.dvdid.xml\nBox_1B.dvdid.xml"},
+        // The files of disc 2 are the run's own as much as those of disc 1: a second title of the name
+        // numbers its disc 2 too, and a side repeated byte for byte finds its file there.
+        {"a same-named pair with two discs",
+         {{"Pair", "1111111111111111", created, "Pair_1A.dvdid.xml"},
+          {"Pair", "2222222222222222", created, "Pair_2A.dvdid.xml", false, "A", 2},
+          {"Pair", "3333333333333333", created, "Pair_2B.dvdid.xml", false, "B", 2},
+          {"Pair", "4444444444444444", created, "Pair_1A (2).dvdid.xml", true},
+          {"Pair", "5555555555555555", created, "Pair_2A (2).dvdid.xml", true, "A", 2},
+          {"Pair", "6666666666666666", created, "Pair_2B (2).dvdid.xml", true, "B", 2},
+          {"Pair", "2222222222222222", repeated, "Pair_2A.dvdid.xml", false, "A", 2},
+          {"Pair", "5555555555555555", repeated, "Pair_2A (2).dvdid.xml", true, "A", 2}},
+         "Pair_1A (2).dvdid.xml\nPair_1A.dvdid.xml\nPair_2A (2).dvdid.xml\nPair_2A.dvdid.xml\n"
+         "Pair_2B (2).dvdid.xml\nPair_2B.dvdid.xml"},
     };
     for (const auto& c : cases) {
         TempFolder caseFolder;
         auto exportTo = fileSystem.OpenExportFolder(caseFolder.withSeparator());
         RunFiles run(*exportTo);
         for (const auto& write : c.writes) {
-            const auto side = WriteDiscIdFile(run, write.title, write.id, 1, write.side);
+            const auto side = WriteDiscIdFile(run, write.title, write.id, write.disc, write.side);
             EXPECT_EQ(side.outcome, write.outcome) << c.what << ": " << ::testing::PrintToString(write);
             EXPECT_EQ(side.fileName, write.fileName) << c.what << ": " << ::testing::PrintToString(write);
             EXPECT_EQ(side.numbered, write.numbered) << c.what << ": " << ::testing::PrintToString(write);
@@ -373,12 +387,7 @@ TEST_F(WriteDiscIdFileTest, FilesOfAnEarlierRunAreReplacedAndARerunGivesTheSameN
                         {outcome, "Sabrina_1A (3).dvdid.xml"}};
     };
     const auto again = runOnce();
-#ifdef _WIN32
-    // The Windows export folder may not tell a file that held the bytes already from one it replaced.
-    EXPECT_TRUE(again == rerun(SideOutcome::Unchanged) || again == rerun(SideOutcome::Replaced));
-#else
     EXPECT_EQ(again, rerun(SideOutcome::Unchanged));
-#endif
     EXPECT_EQ(listFolder(folder.path()),
               "Sabrina_1A (2).dvdid.xml\nSabrina_1A (3).dvdid.xml\nSabrina_1A.dvdid.xml");
     EXPECT_EQ(readFile(folder.path() / "Sabrina_1A (2).dvdid.xml"),

@@ -7,7 +7,9 @@
 #include "tests/support/temp_folder.h"
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -407,6 +409,81 @@ TEST_P(LocalFileSystemTest, SaveFileUnlessAsksKeepOnlyOfARegularFileAtTheName)
     EXPECT_EQ(listFolder(root), "Folder_1A.dvdid.xml\nKeptSame_1A.dvdid.xml\nKept_1A.dvdid.xml\n"
                                 "Link_1A.dvdid.xml\nNew_1A.dvdid.xml\nPipe_1A.dvdid.xml\n"
                                 "Replaced_1A.dvdid.xml\nSame_1A.dvdid.xml\nSocket_1A.dvdid.xml\nsub");
+}
+
+// Another program may put an entry at the name right after the save has looked at it: between the look
+// and the create (the name was free), or between the look and the compare's open (a file of the same
+// size was there). What it puts there is taken as if the look had found it: a link is replaced and not
+// followed, a named pipe is replaced and never opened, `keep` is asked of a regular file that appeared,
+// and only a file with exactly the bytes is left alone.
+TEST_P(LocalFileSystemTest, AnEntryPutAtTheNameRightAfterTheLookIsTakenAsIfFoundThere)
+{
+    const auto& root = folder.path();
+    TempFolder outside;
+    writeFile(outside.path() / "precious", "outside");
+    writeFile(outside.path() / "same", "new");
+    const auto swapped = [&](const std::string& name, const std::function<void(const fs::path&)>& put) {
+        return [&root, name, put] {
+            fs::remove(root / name);
+            put(root / name);
+        };
+    };
+    const auto file = [](const char* bytes) { return [bytes](const fs::path& at) { writeFile(at, bytes); }; };
+    const auto link = [](const fs::path& target) {
+        return [target](const fs::path& at) { fs::create_symlink(target, at); };
+    };
+    const auto pipe = [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    const struct
+    {
+        std::string name;
+        const char* before; // what the look finds, or nothing
+        std::function<void(const fs::path&)> put;
+        bool keeps;
+        std::string expected;
+    } cases[] = {
+        {"File_1A.dvdid.xml", nullptr, file("planted"), false, "asked of another file, replaced, \"new\""},
+        {"KeptFile_1A.dvdid.xml", nullptr, file("planted"), true, "asked of another file, kept, \"planted\""},
+        {"Link_1A.dvdid.xml", nullptr, link(outside.path() / "precious"), true,
+         "not asked, replaced, \"new\""},
+        {"DanglingLink_1A.dvdid.xml", nullptr, link(outside.path() / "missing"), true,
+         "not asked, replaced, \"new\""},
+        {"Pipe_1A.dvdid.xml", nullptr, pipe, true, "not asked, replaced, \"new\""},
+        {"SwappedForLink_1A.dvdid.xml", "new", link(outside.path() / "same"), false,
+         "asked of the file there, replaced, \"new\""},
+        {"SwappedForPipe_1A.dvdid.xml", "new", pipe, false, "asked of the file there, replaced, \"new\""},
+        {"SwappedForOther_1A.dvdid.xml", "new", file("old"), false,
+         "asked of the file there, replaced, \"new\""},
+        {"SwappedForSame_1A.dvdid.xml", "new", file("new"), false,
+         "asked of the file there, unchanged, \"new\""},
+    };
+    std::map<std::string, std::function<void()>> puts;
+    for (const auto& c : cases) {
+        if (c.before != nullptr)
+            writeFile(root / c.name, c.before);
+        puts[c.name] = swapped(c.name, c.put);
+    }
+    LocalFileSystem racing(GetParam() == Route::UnnamedFiles ? "/proc/self/fd" : "/nonexistent/self/fd",
+                           [&](const std::string& name) {
+                               if (auto put = puts.extract(name))
+                                   put.mapped()();
+                           });
+    const auto output = outputOfChildWithin(20, [&] {
+        const auto exportFolder = racing.OpenExportFolder(folder.withSeparator());
+        std::string report;
+        for (const auto& c : cases)
+            report += keepReport(*exportFolder, root, c.name, "new", c.keeps);
+        return report;
+    });
+    std::string expected;
+    for (const auto& c : cases)
+        expected += c.name + ": " + c.expected + "\n";
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(readFile(outside.path() / "precious"), "outside");
+    EXPECT_EQ(readFile(outside.path() / "same"), "new");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside.path() / "missing")));
+    EXPECT_EQ(listFolder(outside.path()), "precious\nsame");
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::symlink_status(root / c.name).type(), fs::file_type::regular) << c.name;
 }
 
 // In a folder that takes no new entry, a file that `keep` keeps is not overwritten in place, not even

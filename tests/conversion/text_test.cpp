@@ -64,6 +64,19 @@ TEST(Utf8Text, CutsBetweenCharactersAndKeepsMarksWithTheirLetter)
     }
 }
 
+// Only the 26 ASCII letters change case: a dotless or dotted i of Turkish, or any other byte, stays.
+TEST(AsciiCase, ChangesTheAsciiLettersAlone)
+{
+    EXPECT_EQ(asciiUpper("windows-1252 iso-8859-1 us-ascii"), "WINDOWS-1252 ISO-8859-1 US-ASCII");
+    EXPECT_EQ(asciiUpper("@[`{ \xC4\xB1\xC4\xB0 \xE9"), "@[`{ \xC4\xB1\xC4\xB0 \xE9");
+    EXPECT_TRUE(equalsIgnoringAsciiCase("Windows-1252", "WINDOWS-1252"));
+    EXPECT_TRUE(equalsIgnoringAsciiCase("", ""));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("us-ascii", "US-ASC\xC4\xB0I"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("\xC4\xB1", "I"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("@", "`"));
+    EXPECT_FALSE(equalsIgnoringAsciiCase("ascii", "ascii "));
+}
+
 TEST(Utf8Text, PathsRoundTripNonAscii)
 {
     const std::string name = "Am\xC3\xA9lie \xE2\x80\x93 \xE2\x82\xAC";
@@ -105,12 +118,18 @@ TEST(Utf8Text, QuotesControlCharactersVisibly)
          "0;t pad\xC2\x80",
          "\"csi\\u009B31m osc\\u009D0;t pad\\u0080\""},
         {"T\xC2\x9B\nFinished!\n", "\"T\\u009B\\nFinished!\\n\""},
+        // The ends of each range that is escaped, and the characters right outside them.
+        {"apc\xC2\x9F nbsp\xC2\xA0 ~\x7F", "\"apc\\u009F nbsp\xC2\xA0 ~\\x7F\""},
+        {"\xE2\x80\xA7\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF", "\"\xE2\x80\xA7\\u202A\\u202E\xE2\x80\xAF\""},
+        {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA", "\"\xE2\x81\xA5\\u2066\\u2069\xE2\x81\xAA\""},
         {"ls\xE2\x80\xA8ps\xE2\x80\xA9", "\"ls\\u2028ps\\u2029\""},
         {"evil\xE2\x80\xAEtxt.exe \xE2\x81\xA6x", "\"evil\\u202Etxt.exe \\u2066x\""},
         // Bytes that are no UTF-8: a lone 0x9B is CSI to an 8-bit terminal.
         {"raw\x9B"
          "31m \xFF \xC3 \xE2\x82 \xC0\xAF \xED\xA0\x80",
          "\"raw\\x9B31m \\xFF \\xC3 \\xE2\\x82 \\xC0\\xAF \\xED\\xA0\\x80\""},
+        // The last surrogate is no UTF-8 either; the characters right below and above the surrogates are.
+        {"\xED\xBF\xBF \xED\x9F\xBF\xEE\x80\x80", "\"\\xED\\xBF\\xBF \xED\x9F\xBF\xEE\x80\x80\""},
         // What is printable stays as it is, the backslash of a Windows path among it.
         {"C:\\Export\\Am\xC3\xA9lie \xE2\x82\xAC \xF0\x9F\x8E\xAC \xC2\xA0|~",
          "\"C:\\Export\\Am\xC3\xA9lie \xE2\x82\xAC \xF0\x9F\x8E\xAC \xC2\xA0|~\""},

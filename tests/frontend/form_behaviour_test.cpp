@@ -8,8 +8,10 @@
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 using namespace tarnwick;
 using namespace tarnwick::test;
@@ -196,6 +198,55 @@ TEST(FormUnload, AStoreThatRefusesIsShownAndTheWindowClosesAnyway)
     EXPECT_TRUE(f.form->isUnloaded());
     EXPECT_EQ(messages.asked, std::vector<std::string>{f.store->refusal});
     EXPECT_FALSE(f.form->ProcessPendingEvents());
+}
+
+// What the code under test writes to std::cerr while it lives.
+class CapturedErrors
+{
+public:
+    CapturedErrors() : previous_(std::cerr.rdbuf(captured_.rdbuf())) {}
+    ~CapturedErrors() { std::cerr.rdbuf(previous_); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+    std::string text() const { return captured_.str(); }
+
+private:
+    std::ostringstream captured_;
+    std::streambuf* previous_;
+};
+
+// A stop request (SIGTERM, SIGHUP, a logout) waits for nobody: the notice goes to standard error, whether
+// it came before the close or while the notice was on screen (the window then dismisses it).
+TEST(FormUnload, AtAStopRequestTheNoticeGoesToStandardErrorAndNoBoxWaits)
+{
+    const std::string refusal = "Could not save the paths to \"/home/ann/.config/Tarnwick/Tarnwick.conf\": "
+                                "Read-only file system";
+    for (const bool whileShown : {false, true}) {
+        Form f;
+        f.store->refusal = refusal;
+        CapturedErrors errors;
+        std::vector<std::string> asked;
+        MessageSeam::setAnswerer([&](const Message& message) {
+            asked.push_back(message.prompt);
+            f.form->stopRequested();
+            return MessageAnswer::Ok;
+        });
+        if (!whileShown)
+            f.form->stopRequested();
+        f.form->unload();
+        MessageSeam::setAnswerer({});
+        EXPECT_TRUE(f.form->isUnloaded());
+        EXPECT_EQ(asked, whileShown ? std::vector<std::string>{refusal} : std::vector<std::string>{})
+            << whileShown;
+        EXPECT_EQ(errors.text(), "Tarnwick: " + refusal + "\n") << whileShown;
+    }
+    // Stored paths leave nothing to tell.
+    Form f;
+    CapturedErrors errors;
+    f.form->stopRequested();
+    f.form->unload();
+    EXPECT_EQ(f.store->storedProfilerXml, "");
+    EXPECT_EQ(errors.text(), "");
 }
 
 TEST(ShowMessage, GoesThroughTheSeamAndAfterTheCloseShowsNothing)

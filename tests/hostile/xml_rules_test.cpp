@@ -186,6 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 3: the bytes there are not valid UTF-8 (0xC0 0xAF)"},
         RefusedCase{"EncodedSurrogate", collectionOf(titleOf("A\xED\xA0\x80", discOf(kIdA))),
                     "line 3: the bytes there are not valid UTF-8 (0xED 0xA0 0x80)"},
+        RefusedCase{"LastEncodedSurrogate", collectionOf(titleOf("A\xED\xBF\xBF", discOf(kIdA))),
+                    "line 3: the bytes there are not valid UTF-8 (0xED 0xBF 0xBF)"},
+        RefusedCase{"LastEncodedSurrogateInCdata", cdataTitle("A\xED\xBF\xBF"),
+                    "line 1: the bytes there are not valid UTF-8 (0xED 0xBF 0xBF)"},
         RefusedCase{"SequenceCutShort", collectionOf(titleOf("A\xE2\x82", discOf(kIdA))),
                     "line 3: the bytes there are not valid UTF-8 (0xE2 0x82)"},
         RefusedCase{"EndInsideAUtf8Sequence", "<Collection>\n" + kCompleteTitle + "<DVD><Title>A\xE2\x82",
@@ -332,7 +336,7 @@ TEST_P(XmlRulesConvert, TheTextsAsTheRulesGiveThem)
     EXPECT_EQ(problemsOfDiscIdFiles(exportFolder), "");
     if (GetParam().firstFileName.empty())
         return;
-    const auto content = readFile(exportFolder / GetParam().firstFileName);
+    const auto content = readFile(exportFolder / text::toPath(GetParam().firstFileName));
     EXPECT_NE(content.find(GetParam().nameAndId), std::string::npos) << content;
 }
 
@@ -350,6 +354,10 @@ std::vector<ConvertedCase> convertedCases()
                       "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<ID>0123456\n|89ABCDEF</ID>"},
         ConvertedCase{"IdentifierOfFifteenCharactersWithALineBreak", cdataIdentifier("012345\r\n89ABCDEF"),
                       "", "", ""},
+        // The characters right below and above the surrogates are characters like any other.
+        ConvertedCase{"NeighboursOfTheSurrogates", cdataTitle("\xED\x9F\xBF\xEE\x80\x80"),
+                      "\xED\x9F\xBF\xEE\x80\x80_1A.dvdid.xml", "\xED\x9F\xBF\xEE\x80\x80_1A.dvdid.xml",
+                      "<Name>\xED\x9F\xBF\xEE\x80\x80</Name>"},
         ConvertedCase{"NestedAsDeepAsAllowed", nestedLevels(256), "T_1A.dvdid.xml", "T_1A.dvdid.xml",
                       "<Name>T</Name>"},
         ConvertedCase{"CommentOverTenMillionCharacters",

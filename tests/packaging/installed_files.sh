@@ -59,4 +59,33 @@ for page in tarnwick tarnwick-convert; do
     # lexgrog reads the NAME section as mandb and apropos do.
     lexgrog "$manual" | grep -qF "\"$page - " || fail "$page.1: lexgrog finds no whatis entry: $(lexgrog "$manual" 2>&1)"
 done
-echo "installed_files: programs, desktop entry, metadata, icons and manual pages are in place and valid"
+# The converter's page shows a first run, a scheduled one and the JSON read by a script.
+examples=$(MANWIDTH=200 man -l "$prefix/share/man/man1/tarnwick-convert.1.gz" 2>/dev/null | sed -n '/^EXAMPLES/,/^SEE ALSO/p')
+for example in '--create-folder' '0 3 * * * tarnwick-convert --quiet' '--summary=json' '--dry-run'; do
+    [[ $examples == *"$example"* ]] || fail "tarnwick-convert.1 has no example with '$example'"
+done
+
+# The bash completion, as bash-completion loads it (a file named after the command): the options after
+# "-", XML files and folders for the collection, folders for the export folder, nothing after both.
+completion=$prefix/share/bash-completion/completions/tarnwick-convert
+[[ -f $completion ]] || fail "share/bash-completion/completions/tarnwick-convert is not installed"
+mkdir -p "$prefix/try/films" "$prefix/try/-dash"
+touch "$prefix/try/Collection.xml" "$prefix/try/notes.txt"
+completed() {
+    (cd "$prefix/try" && bash --norc --noprofile -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _tarnwick_convert; printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "' completion "$completion" "$@")
+}
+while IFS='|' read -r words expected; do
+    read -r -a words_array <<<"$words"
+    [[ $words == *' ' ]] && words_array+=("")
+    [[ $(completed "${words_array[@]}") == "$expected" ]] ||
+        fail "completion of '$words': '$(completed "${words_array[@]}")', expected '$expected'"
+done <<'CASES'
+tarnwick-convert --s|--summary=json
+tarnwick-convert --d|--dry-run
+tarnwick-convert -q |-dash Collection.xml films
+tarnwick-convert Collection.xml |-dash films
+tarnwick-convert Collection.xml films |
+tarnwick-convert -- -|-dash
+CASES
+echo "installed_files: programs, desktop entry, metadata, icons, manual pages and the bash completion are in place and valid"

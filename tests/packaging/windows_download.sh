@@ -28,7 +28,7 @@ for text in README.txt LICENSE.txt notices/*.txt; do
 done
 grep -qF 'Copyright (c) 2026 the Tarnwick developers' "$work/$top/LICENSE.txt" || fail "LICENSE.txt is not Tarnwick's"
 grep -qF 'MIT License' "$work/$top/LICENSE.txt" || fail "LICENSE.txt is not the MIT licence"
-for topic in 'Windows 7 SP1' 'tarnwick-convert COLLECTION EXPORT_FOLDER' 'HKEY_CURRENT_USER\Software\Tarnwick\Tarnwick\Settings' \
+for topic in 'Windows 7 SP1' 'tarnwick-convert [OPTION]... COLLECTION EXPORT_FOLDER' '--summary=json' 'Ctrl+Break' 'HKEY_CURRENT_USER\Software\Tarnwick\Tarnwick\Settings' \
              'reg delete "HKCU\Software\Tarnwick" /f' 'Unknown publisher' 'MIT licence' '/S'; do
     grep -qF -- "$topic" "$work/$top/README.txt" || fail "README.txt does not say '$topic'"
 done

@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<bool>("picked");
 
         QTest::newRow("Tab") << QList<int>{Qt::Key_Tab} << "textExportFolder" << false;
-        QTest::newRow("Shift+Tab") << QList<int>{Qt::Key_Backtab} << "cbStart" << false;
+        QTest::newRow("Shift+Tab") << QList<int>{Qt::Key_Backtab} << "cbChooseExportFolder" << false;
         QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << "textProfilerXML" << false;
         QTest::newRow("highlighted, then Tab")
             << QList<int>{Qt::Key_Down, Qt::Key_Tab} << "textExportFolder" << false;

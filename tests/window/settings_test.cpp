@@ -1,3 +1,6 @@
+#include "conversion/text.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_folder.h"
 #include "tests/window/window_test.h"
 #include "window/frm_main.h"
 #include "window/path_settings.h"
@@ -6,9 +9,14 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
+#include <filesystem>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using tarnwick::test::listFolder;
+using tarnwick::test::TempFolder;
 using tarnwick::window::frmMain;
 using tarnwick::window::PathSettings;
 using tarnwick::window::test::clearSettings;
@@ -228,7 +236,172 @@ private slots:
         QFile::remove(expectedSettingsFile());
     }
 
+    // Without HOME the home folder comes from the user database, never "/" (root's "/.config").
+    void withoutHomeTheUserDatabaseGivesTheHomeFolder_data()
+    {
+        QTest::addColumn<bool>("unset");
+        QTest::newRow("HOME unset") << true;
+        QTest::newRow("HOME empty") << false;
+    }
+
+    void withoutHomeTheUserDatabaseGivesTheHomeFolder()
+    {
+        QFETCH(bool, unset);
+        const struct passwd* user = ::getpwuid(::getuid());
+        QVERIFY(user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/');
+        const QString expected =
+            QFile::decodeName(user->pw_dir) + QStringLiteral("/.config/Tarnwick/Tarnwick.conf");
+        const Environment home("HOME", unset ? std::nullopt : std::optional<QByteArray>(""));
+        const Environment config("XDG_CONFIG_HOME", std::nullopt);
+        QCOMPARE(QDir::cleanPath(PathSettings::location()), expected);
+    }
+
+    // The XDG rules: a relative XDG_CONFIG_HOME is ignored, and ~/.config is used instead.
+    void aRelativeConfigFolderIsIgnored()
+    {
+        TempFolder home;
+        TempFolder working;
+        const auto homeFolder = QString::fromStdString(tarnwick::text::fromPath(home.path()));
+        const Environment setHome("HOME", QFile::encodeName(homeFolder));
+        const Environment config("XDG_CONFIG_HOME", QByteArray("relative-config"));
+        const auto previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(tarnwick::text::fromPath(working.path()))));
+        const auto location = PathSettings::location();
+        const auto stored = PathSettings::store(QStringLiteral("/c.xml"), QStringLiteral("/e/"));
+        const auto read = PathSettings::profilerXml();
+        QDir::setCurrent(previous);
+
+        QCOMPARE(location, homeFolder + QStringLiteral("/.config/Tarnwick/Tarnwick.conf"));
+        QCOMPARE(stored, QString());
+        QCOMPARE(read, QStringLiteral("/c.xml"));
+        QCOMPARE(fileBytes(location), QByteArray("[Settings]\nExportFolder=/e/\nProfilerXML=/c.xml\n"));
+        QCOMPARE(QString::fromStdString(listFolder(working.path())), QString());
+    }
+
+    // A settings folder that takes no new entry (read-only, or not the user's): the message gives the
+    // system's reason, also when the file itself could be opened for writing. Run as a user without
+    // rights of its own, since root's access ignores modes.
+    void aReadOnlySettingsFolderGivesTheSystemsReason_data()
+    {
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("no settings file yet") << false;
+        QTest::newRow("a writable settings file") << true;
+    }
+
+    void aReadOnlySettingsFolderGivesTheSystemsReason()
+    {
+        QFETCH(bool, fileExists);
+        TempFolder root;
+        const auto folder = root.path() / "config" / "Tarnwick";
+        std::filesystem::create_directories(folder);
+        if (fileExists) {
+            tarnwick::test::writeFile(folder / "Tarnwick.conf", "[Settings]\nProfilerXML=/old.xml\n");
+            std::filesystem::permissions(folder / "Tarnwick.conf", std::filesystem::perms(0666));
+        }
+        std::filesystem::permissions(root.path(), std::filesystem::perms(0755));
+        std::filesystem::permissions(root.path() / "config", std::filesystem::perms(0755));
+        std::filesystem::permissions(folder, std::filesystem::perms(0555));
+        const Environment config("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString(
+                                                        tarnwick::text::fromPath(root.path() / "config"))));
+        const auto message = tarnwick::test::outputOfChild([] {
+            constexpr uid_t kNobody = 65534;
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                return std::string("cannot drop privileges");
+            return PathSettings::store(QStringLiteral("/new.xml"), QStringLiteral("/new/")).toStdString();
+        });
+        std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        QCOMPARE(QString::fromStdString(message),
+                 QStringLiteral("Could not save the paths to \"%1\": Permission denied")
+                     .arg(QString::fromStdString(tarnwick::text::fromPath(folder / "Tarnwick.conf"))));
+    }
+
+    // A file larger than a settings file can be is kept as unreadable, like a damaged one; one of exactly
+    // the limit is read as usual.
+    void aSettingsFileLargerThanOneMebibyteIsKeptAsUnreadable_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("1 MiB") << qint64(1024 * 1024) << true;
+        QTest::newRow("1 MiB and one byte") << qint64(1024 * 1024 + 1) << false;
+    }
+
+    void aSettingsFileLargerThanOneMebibyteIsKeptAsUnreadable()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, readable);
+        QByteArray content("[Settings]\nProfilerXML=/big.xml\nExportFolder=/e/\n;");
+        content.append(QByteArray(size - content.size() - 1, 'x'));
+        content.append('\n');
+        writeSettingsFile(content);
+
+        QCOMPARE(PathSettings::profilerXml(), readable ? QStringLiteral("/big.xml") : QString());
+        const auto message = PathSettings::store(QStringLiteral("/new.xml"), QStringLiteral("/new/"));
+        const auto copy = expectedSettingsFile() + QStringLiteral(".unreadable");
+        QCOMPARE(PathSettings::profilerXml(), QStringLiteral("/new.xml"));
+        if (readable) {
+            QCOMPARE(message, QString());
+            QVERIFY(!QFileInfo::exists(copy));
+            return;
+        }
+        QCOMPARE(message, QStringLiteral("The settings file \"%1\" could not be read (it is larger than a "
+                                         "settings file can be, 1 MiB). It was kept as \"%2\", and the "
+                                         "paths were stored in a new settings file.")
+                              .arg(expectedSettingsFile(), copy));
+        QCOMPARE(fileBytes(copy), content);
+        QCOMPARE(fileBytes(expectedSettingsFile()),
+                 QByteArray("[Settings]\nExportFolder=/new/\nProfilerXML=/new.xml\n"));
+        QFile::remove(copy);
+    }
+
+    // A huge settings file is never read into memory: in a process that has far less memory to spare
+    // than the file is large, the window's values read as empty.
+    void aHugeSettingsFileIsNeverRead()
+    {
+        {
+            QFile file(expectedSettingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(file.write("[Settings]\nProfilerXML=/huge.xml\n;") > 0);
+            QVERIFY(file.resize(qint64(1) << 30)); // sparse: takes no room on the disc
+        }
+        tarnwick::test::ChildLimits limits;
+        limits.addressSpaceHeadroom = 256U << 20U;
+        const auto values = tarnwick::test::outputOfChild(
+            [] {
+                return "[" + PathSettings::profilerXml().toStdString() + "][" +
+                       PathSettings::exportFolder().toStdString() + "]";
+            },
+            limits);
+        QCOMPARE(QString::fromStdString(values), QStringLiteral("[][]"));
+        QFile::remove(expectedSettingsFile());
+    }
+
 private:
+    // Sets (or, with nothing, unsets) an environment variable for as long as it lives.
+    class Environment
+    {
+    public:
+        Environment(const char* name, const std::optional<QByteArray>& value)
+            : name_(name),
+              previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+        {
+            set(value);
+        }
+        ~Environment() { set(previous_); }
+        Environment(const Environment&) = delete;
+        Environment& operator=(const Environment&) = delete;
+
+    private:
+        void set(const std::optional<QByteArray>& value) const
+        {
+            if (value)
+                qputenv(name_, *value);
+            else
+                qunsetenv(name_);
+        }
+        const char* name_;
+        std::optional<QByteArray> previous_;
+    };
+
     static void writeSettingsFile(const QByteArray& content)
     {
         QFile file(expectedSettingsFile());

@@ -3,7 +3,10 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QTemporaryFile>
 #include <QTest>
+#include <cstdio>
+#include <unistd.h>
 
 using tarnwick::MessageButtons;
 using tarnwick::window::frmMain;
@@ -35,6 +38,48 @@ private slots:
         QVERIFY2(message.prompt.contains(QDir::toNativeSeparators(expectedSettingsFile())),
                  qPrintable(message.prompt));
         QVERIFY2(message.prompt.contains(QStringLiteral("Not a directory")), qPrintable(message.prompt));
+    }
+
+    // A logout, SIGTERM or SIGHUP closes the window without waiting for anyone: the notice goes to
+    // standard error instead of a box, also one that is on screen when the request comes.
+    void aStopRequestDoesNotWaitForTheNotice_data()
+    {
+        QTest::addColumn<bool>("whileShown");
+        QTest::newRow("stop request first") << false;
+        QTest::newRow("while the notice of a close is shown") << true;
+    }
+
+    void aStopRequestDoesNotWaitForTheNotice()
+    {
+        QFETCH(bool, whileShown);
+        MessageLog log;
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTemporaryFile errors;
+        QVERIFY(errors.open());
+        std::fflush(stderr);
+        const int savedStderr = ::dup(STDERR_FILENO);
+        ::dup2(errors.handle(), STDERR_FILENO);
+        if (whileShown) {
+            log.whileShown = [&](const auto&) { window.closeForSessionEnd(); };
+            window.close();
+        } else {
+            window.closeForSessionEnd();
+        }
+        std::fflush(stderr);
+        ::dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+
+        QVERIFY(!window.isVisible());
+        QVERIFY(window.isUnloaded());
+        QCOMPARE(log.shown.size(), whileShown ? 1 : 0);
+        errors.seek(0);
+        const auto written = QString::fromUtf8(errors.readAll());
+        QVERIFY2(written.startsWith(QStringLiteral("Tarnwick: Could not save the paths to \"%1\": ")
+                                        .arg(QDir::toNativeSeparators(expectedSettingsFile()))),
+                 qPrintable(written));
+        QVERIFY2(written.contains(QStringLiteral("Not a directory")), qPrintable(written));
     }
 };
 

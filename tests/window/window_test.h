@@ -2,8 +2,11 @@
 
 #include "conversion/window_services.h"
 
+#include <QFont>
+#include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -55,6 +58,31 @@ QString expectedSettingsFile();
 void clearSettings();
 // Writes one value the way the program does.
 void storeSetting(const QString& key, const QString& value);
+
+// Sets the application's font, as a desktop's font setting does, for as long as it lives.
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QFont& font);
+    ~ApplicationFont();
+    ApplicationFont(const ApplicationFont&) = delete;
+    ApplicationFont& operator=(const ApplicationFont&) = delete;
+
+private:
+    QFont before_;
+};
+
+// The desktop's font at `factor` times its size.
+QFont desktopFontTimes(double factor);
+
+// Each text of the window (the seven controls, the choosers, every text that labelProgress gets)
+// that does not fit the room its control's frame leaves for it, measured in the control's font as
+// the style draws it: "name: "text" needs W x H px, has W x H". Empty when all fit.
+QStringList textsThatDoNotFit(QWidget* window);
+
+// The rectangle of the pixels in `area` of `picture` that differ from the background (the colour
+// at the area's top-left corner); a null rectangle when there are none.
+QRect inkIn(const QImage& picture, const QRect& area);
 
 // Runs a Qt Test object in an application configured like the program, with the settings store in
 // a temporary configuration folder (never the user's own), on the platform the test environment
