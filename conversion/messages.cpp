@@ -79,7 +79,8 @@ std::string finishedDetail(const std::string& folder, const RunSummary& summary)
         const auto titles = summary.titlesSharingAName;
         lines.push_back(counted(titles, "title", "titles"));
         append(lines.back(), " ", agreeing(titles, "shares its", "share their"), " name with another title (",
-               listed(summary.sharingTitles, titles - summary.sharingTitlesShown),
+               listed(summary.sharingTitles,
+                      titles > summary.sharingTitlesShown ? titles - summary.sharingTitlesShown : 0),
                "): ", agreeing(titles, "its", "their"), " ",
                agreeing(summary.numbered, "file is", "files are"), " ",
                text::quoted(summary.firstNumberedName), andMore(summary.numbered - 1), ".");
