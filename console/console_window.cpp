@@ -46,7 +46,8 @@ std::string summaryJson(const RunSummary& summary)
     add("new", summary.created);
     add("updated", summary.replaced);
     add("up_to_date", summary.unchanged);
-    add("numbered", summary.numbered);
+    // Sides whose own name was held by what no save replaces went under a numbered name too.
+    add("numbered", summary.numbered + summary.takenSides);
     add("repeated", summary.repeated);
     add("passed_over", summary.passedOver);
     json += '}';
@@ -79,6 +80,14 @@ void ConsoleWindow::SetCaption(const std::string& text)
     // Carriage return and "erase to end of line" rewrite the line in place.
     err_ << '\r' << text << "\x1b[K" << std::flush;
     progressLineOpen_ = true;
+}
+
+void ConsoleWindow::ShowWaiting(const std::string& text)
+{
+    if (settings_.quiet)
+        return;
+    endProgressLine();
+    say(afterPrefix(text));
 }
 
 MessageAnswer ConsoleWindow::ShowMessage(const Message& message)

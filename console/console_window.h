@@ -40,6 +40,9 @@ public:
     std::string GetText(TextBox box) override;
     void SetText(TextBox box, const std::string& text) override;
     void SetCaption(const std::string& text) override;
+    // A wait is said on standard error even where progress is not shown (unless quiet): a run that
+    // seems to hang would leave a scheduled job's log without a word.
+    void ShowWaiting(const std::string& text) override;
     MessageAnswer ShowMessage(const Message& message) override;
     bool ProcessPendingEvents() override;
 

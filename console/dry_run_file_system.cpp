@@ -62,6 +62,9 @@ public:
     SavedFile SaveFile(const std::string& name, std::string_view bytes) override
     {
         const auto key = sameFileNameKey(name);
+        // A folder under the name is no file that a save replaces: the run takes another name.
+        if (!saved_.contains(key) && !wouldBeCreated_ && inner_.FolderExists(path_ + name))
+            return {SaveOutcome::Taken, {}, TakenBy::Folder};
         const auto outcome = outcomeOf(key, path_ + name, bytes);
         saved_.insert_or_assign(key, std::string(bytes));
         const char* said = outcome == SaveOutcome::Created    ? "new "

@@ -23,6 +23,12 @@ public:
     {
         return inner_->IdentityOf(name);
     }
+    // Asked again and again while another run holds the folder: a stop request ends the wait.
+    bool TryToHold() override
+    {
+        stopIfAsked();
+        return inner_->TryToHold();
+    }
     SavedFile SaveFile(const std::string& name, std::string_view bytes) override
     {
         stopIfAsked();

@@ -9,10 +9,12 @@
 #include "conversion/user_path.h"
 #include "conversion/window_services.h"
 
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace tarnwick {
@@ -67,7 +69,8 @@ struct Walk
     RunPosition position;
 };
 
-// Counts what became of one side; true when it went under a numbered name.
+// Counts what became of one side; true when it went under a numbered name because another title of
+// the run had its name.
 bool count(RunSummary& summary, const WrittenSide& side, const Title& title, DiscNumber discNumber,
            const char* sideName)
 {
@@ -95,9 +98,13 @@ bool count(RunSummary& summary, const WrittenSide& side, const Title& title, Dis
         ++summary.repeated;
         return false;
     }
-    if (side.numbered && summary.numbered++ == 0)
+    if (!side.taken.empty()) {
+        ++summary.takenSides;
+        summary.takenNames.insert(side.taken.begin(), side.taken.end());
+    } else if (side.numbered && summary.numbered++ == 0) {
         summary.firstNumberedName = side.fileName;
-    return side.numbered;
+    }
+    return side.numbered && side.taken.empty();
 }
 
 void writeTitle(RunFiles& files, const Title& title, RunSummary& summary)
@@ -124,11 +131,32 @@ void writeTitle(RunFiles& files, const Title& title, RunSummary& summary)
         summary.noteTitleSharingAName(title.text);
 }
 
+// Waits until no run of another process writes into the folder (runs of this process share it), with
+// the window's events going on, so that the wait can be ended like the run. False when the window was
+// closed meanwhile.
+bool waitForFolder(WindowServices& window, ExportFolder& folder)
+{
+    if (folder.TryToHold())
+        return true;
+    window.ShowWaiting(messages::kWaitingForFolder);
+    do {
+        if (!window.ProcessPendingEvents())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (!folder.TryToHold());
+    return true;
+}
+
 RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
 {
     const auto exportFolder = settleExportFolder(window, fileSystem);
     if (exportFolder.end)
         return *exportFolder.end;
+    // Opened before the collection is read, so that what is put in the folder's place meanwhile takes
+    // nothing; held for the whole run, so that two runs into it cannot mix their files.
+    const auto folder = fileSystem.OpenExportFolder(exportFolder.path);
+    if (!waitForFolder(window, *folder))
+        return RunEnd::WindowClosed;
 
     // Read once, like the export folder: an edit at the event point below is for the next run.
     const auto collectionText = window.GetText(TextBox::textProfilerXML);
@@ -153,7 +181,6 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
         return RunEnd::Refused;
     }
 
-    const auto folder = fileSystem.OpenExportFolder(exportFolder.path);
     RunFiles files(*folder);
     RunSummary summary;
     const auto& titles = read.collection->titles;

@@ -224,7 +224,8 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
 
 std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
                                                    const std::string& bytes, const std::string& content,
-                                                   DiscNumber discNumber)
+                                                   DiscNumber discNumber,
+                                                   std::map<std::string, TakenBy>& taken)
 {
     const auto name = discIdFileNameOf(baseName, number);
     // The file system decides which names lead to one file: only the identity of the file found under
@@ -240,10 +241,15 @@ std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseNam
             return WrittenSide{SideOutcome::Repeated, name, numbered};
         return std::nullopt;
     }
+    if (saved->outcome == SaveOutcome::Taken) {
+        taken.emplace(name, saved->takenBy);
+        return std::nullopt;
+    }
     written_.insert_or_assign(saved->identity, Written{content, discNumber, number});
     auto outcome = SideOutcome::Created;
     switch (saved->outcome) {
     case SaveOutcome::Created:
+    case SaveOutcome::Taken:
         break;
     case SaveOutcome::Replaced:
         outcome = SideOutcome::Replaced;
@@ -261,7 +267,8 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
     const auto baseName = discIdBaseName(title, discNumber, side);
     const auto bytes = discIdDocument(title, formattedDiscId);
     const auto content = contentOf(title, formattedDiscId, side);
-    if (auto written = saveUnlessOwn(baseName, 1, bytes, content, discNumber))
+    std::map<std::string, TakenBy> taken;
+    if (auto written = saveUnlessOwn(baseName, 1, bytes, content, discNumber, taken))
         return *written;
 
     // The same bytes can only come from the same title, disc and side, so they can only sit under a
@@ -273,17 +280,18 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
         const auto name = discIdFileNameOf(baseName, found->second);
         if (const auto identity = folder_.IdentityOf(name)) {
             if (const auto* held = ownFile(*identity, name); held != nullptr && held->content == content)
-                return {SideOutcome::Repeated, name, true};
+                return {SideOutcome::Repeated, name, true, std::move(taken)};
         }
         numbered.numberOfContent.erase(found);
     }
     for (auto number = numbered.next;; ++number) {
-        auto written = saveUnlessOwn(baseName, number, bytes, content, discNumber);
+        auto written = saveUnlessOwn(baseName, number, bytes, content, discNumber, taken);
         numbered.next = number + 1;
         if (!written)
             continue;
         if (written->outcome != SideOutcome::Repeated)
             numbered.numberOfContent.emplace(content, number);
+        written->taken = std::move(taken);
         return *written;
     }
 }

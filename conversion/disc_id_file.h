@@ -3,6 +3,7 @@
 #include "conversion/file_system.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,13 +74,16 @@ struct WrittenSide
     std::string fileName;
     // The side's own name led to a file of this run with other bytes, so it went under a numbered name.
     bool numbered = false;
+    // The names that the side could not take because what held them may not be replaced, and by what.
+    std::map<std::string, TakenBy> taken{};
 };
 
 // The disc-ID files that one run has written into its export folder. A run never replaces a file of
 // its own: when a side's name leads to one (as the file system resolves names, so on Windows
 // regardless of case), the side either holds the same bytes and is not written again, or goes under
-// the lowest numbered name that leads to no file of this run. A file left by an earlier run is
-// replaced as any save replaces it, so a rerun gives the same names.
+// the lowest numbered name that leads to no file of this run. A name held by what no save replaces (a
+// folder, another user's file in a sticky folder) sends the side on to the next numbered name too. A file
+// left by an earlier run is replaced as any save replaces it, so a rerun gives the same names.
 class RunFiles
 {
 public:
@@ -111,7 +115,8 @@ private:
     // The numbered names of one base name as spelt, as far as this run has used them.
     struct Numbered
     {
-        // Every number from 2 up to below this one leads to a file of this run.
+        // Every number from 2 up to below this one leads to a file of this run, or to what a save may not
+        // replace.
         unsigned next = 2;
         // The contents of the files that this run wrote under these numbers, and their numbers.
         std::unordered_map<std::string, unsigned> numberOfContent;
@@ -126,10 +131,11 @@ private:
     // The file of this run with that identity, found under `name`, or nothing for a file not its own.
     const Written* ownFile(const FileIdentity& identity, const std::string& name);
     // Saves the side under its name of that number unless a file of this run is there: then the side is
-    // Repeated when that file holds its bytes, and nothing when it holds others.
+    // Repeated when that file holds its bytes, and nothing when it holds others. Nothing too when what
+    // holds the name may not be replaced; the name goes into `taken`.
     std::optional<WrittenSide> saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
                                              const std::string& bytes, const std::string& content,
-                                             DiscNumber discNumber);
+                                             DiscNumber discNumber, std::map<std::string, TakenBy>& taken);
 
     ExportFolder& folder_;
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;

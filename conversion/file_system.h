@@ -31,12 +31,22 @@ enum class SaveOutcome
     Created,   // nothing was there: a new file
     Replaced,  // an older file (or another entry) was replaced
     Unchanged, // a regular file there held exactly these bytes already and was left alone
+    Taken,     // the name is held by an entry that no save replaces (see TakenBy): nothing was written
+};
+
+// What holds a name that a save may not take.
+enum class TakenBy
+{
+    Nothing,
+    Folder,          // a folder stands under the name
+    OtherUsersEntry, // another user's entry that this user may not replace (a folder with the sticky bit)
 };
 
 struct SavedFile
 {
     SaveOutcome outcome;
-    FileIdentity identity; // of the file that holds the bytes now
+    FileIdentity identity; // of the file that holds the bytes now; nothing for Taken
+    TakenBy takenBy = TakenBy::Nothing;
 };
 
 // The export folder of one run, opened once when the run has settled it. Every file of the run goes to
@@ -51,8 +61,16 @@ public:
     // the name; nothing when no regular file has that name.
     virtual std::optional<FileIdentity> IdentityOf(const std::string& name) = 0;
 
+    // Whether this run has the folder to itself. A run of another process into the same folder holds it
+    // from this call until that run's folder is released, and the answer is false meanwhile; runs of one
+    // process share the hold, so that a run nested in another goes on as before. True also where the
+    // file system offers no such hold or the folder could not be opened (its saves then say why).
+    virtual bool TryToHold() { return true; }
+
     // Makes `name` hold exactly these bytes. Never leaves a partial file: on failure an older file of that
-    // name is left intact and nothing new remains.
+    // name is left intact and nothing new remains. A name held by what a save must not replace (a folder,
+    // another user's file in a folder with the sticky bit) is no failure: the result says Taken and by
+    // what, and the caller may take another name.
     virtual SavedFile SaveFile(const std::string& name, std::string_view bytes) = 0;
 
     // As SaveFile, unless `name` leads to a regular file for which `keep` says true: that file is left

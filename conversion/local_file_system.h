@@ -21,8 +21,20 @@ public:
     // name right after a save has looked at the name, before it creates, compares or replaces anything
     // (Linux).
     using AfterLook = std::function<void(const std::string& fileName)>;
-    LocalFileSystem(std::string descriptorFolder, AfterLook afterLook)
-        : descriptorFolder_(std::move(descriptorFolder)), afterLook_(std::move(afterLook))
+    // On the way without unnamed files, a finished temporary file takes a free name in the first way
+    // that the file system offers: a rename that replaces nothing, a second name and the removal of the
+    // first, or a last look and a plain rename. Tests start from a later way, as a file system that
+    // lacks the earlier ones makes a run take it (Linux).
+    enum class NewNames
+    {
+        RenameWithoutReplacing,
+        Link,
+        RenameAfterLook,
+    };
+    LocalFileSystem(std::string descriptorFolder, AfterLook afterLook,
+                    NewNames newNames = NewNames::RenameWithoutReplacing)
+        : descriptorFolder_(std::move(descriptorFolder)), afterLook_(std::move(afterLook)),
+          newNames_(newNames)
     {}
 
     bool FolderExists(const std::string& path) override;
@@ -34,6 +46,7 @@ public:
 private:
     std::string descriptorFolder_ = "/proc/self/fd";
     AfterLook afterLook_;
+    NewNames newNames_ = NewNames::RenameWithoutReplacing;
 };
 
 // The program's one local file system: it keeps no state of its own, so every window and run can share it.

@@ -3,13 +3,18 @@
 #include "conversion/text.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -107,11 +112,21 @@ FileIdentity identityOfDescriptor(int fd)
     return ::fstat(fd, &status) == 0 ? identityOf(status) : FileIdentity{};
 }
 
-// The permission bits that a replacement takes over. Set-user-ID, set-group-ID and sticky bits are
-// left behind: they belong to whoever made the old file, not to content that this program writes.
-mode_t permissionsOf(const struct stat& status)
+// The permission bits that a replacement takes over, from a regular file that the running user owns
+// alone. Set-user-ID, set-group-ID and sticky bits are left behind: they belong to whoever made the old
+// file, not to content that this program writes. Another user's file (one planted world-writable in a
+// shared folder, say) hands on nothing: the new file gets the mode that a new file gets.
+std::optional<mode_t> keptPermissionsOf(const struct stat& status)
 {
+    if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        return std::nullopt;
     return status.st_mode & 0777;
+}
+
+void keepPermissions(int fd, const struct stat& status)
+{
+    if (const auto mode = keptPermissionsOf(status))
+        ::fchmod(fd, *mode);
 }
 
 bool isPermissionRefusal(int reason)
@@ -130,17 +145,98 @@ struct Entry
     bool isRegularFile() const { return exists && S_ISREG(status.st_mode); }
 };
 
+// The hold of one export folder by the runs of this process: an exclusive flock on the folder, open
+// for reading. Another process's run waits for it; a run of this process (a nested one) shares it,
+// since a second lock of its own would wait for the run it is nested in.
+class FolderHold
+{
+public:
+    explicit FolderHold(int fd) : fd_(fd) {}
+
+    // The hold that a run of this process has on the folder of that identity, if there is one.
+    static std::shared_ptr<FolderHold> heldFor(const FileIdentity& folder)
+    {
+        const std::lock_guard lock(mutex());
+        const auto found = holds().find(folder);
+        if (found == holds().end())
+            return nullptr;
+        auto hold = found->second.lock();
+        if (!hold)
+            holds().erase(found);
+        return hold;
+    }
+
+    static void note(const FileIdentity& folder, const std::shared_ptr<FolderHold>& hold)
+    {
+        const std::lock_guard lock(mutex());
+        holds()[folder] = hold;
+    }
+
+    int fd() const { return fd_.get(); }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex instance;
+        return instance;
+    }
+    static std::map<FileIdentity, std::weak_ptr<FolderHold>>& holds()
+    {
+        static std::map<FileIdentity, std::weak_ptr<FolderHold>> instance;
+        return instance;
+    }
+
+    Descriptor fd_; // closing it ends the lock
+};
+
+// Whether a name is one that a save of this program gives its temporary files: ".tarnwick-", digits,
+// ".tmp".
+bool isTemporaryName(std::string_view name)
+{
+    constexpr std::string_view start = ".tarnwick-";
+    constexpr std::string_view end = ".tmp";
+    if (name.size() <= start.size() + end.size() || !name.starts_with(start) || !name.ends_with(end))
+        return false;
+    const auto digits = name.substr(start.size(), name.size() - start.size() - end.size());
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes the temporary files that killed saves left in the folder. Only while the folder is held: a
+// run of another process that writes there meanwhile would otherwise lose the file it is writing.
+void removeLeftTemporaryFiles(int heldFolder)
+{
+    const int listed = ::openat(heldFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* folder = ::fdopendir(listed);
+    if (folder == nullptr) {
+        ::close(listed);
+        return;
+    }
+    while (const auto* entry = ::readdir(folder)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat status
+        {};
+        if (::fstatat(heldFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            ::unlinkat(heldFolder, entry->d_name, 0);
+    }
+    ::closedir(folder);
+}
+
 // The export folder of a run, held open: every file is created, compared and renamed relative to the
 // folder itself, so a folder that is renamed, or replaced by a link to another one, during the run
 // cannot draw the files elsewhere. The path is kept for messages only.
 class LocalExportFolder final : public ExportFolder
 {
     using Keep = std::function<bool(const FileIdentity&)>;
+    using NewNames = LocalFileSystem::NewNames;
 
 public:
     LocalExportFolder(const std::string& path, const std::string& descriptorFolder,
-                      LocalFileSystem::AfterLook afterLook)
-        : path_(path), afterLook_(std::move(afterLook))
+                      LocalFileSystem::AfterLook afterLook, NewNames newNames)
+        : path_(path), newNames_(newNames), afterLook_(std::move(afterLook))
     {
         // Whatever follows the last separator is the start of every file name: the folder text is
         // used as it stands, and the files are named by that text followed by their names.
@@ -174,6 +270,34 @@ public:
         return identityOf(entry.status);
     }
 
+    bool TryToHold() override
+    {
+        if (hold_ || !folder_)
+            return true;
+        struct stat status
+        {};
+        if (::fstat(folder_.get(), &status) != 0)
+            return true;
+        const auto identity = identityOf(status);
+        if ((hold_ = FolderHold::heldFor(identity)))
+            return true;
+        // flock needs a folder open for reading; a folder that cannot be read (mode 311), or a file
+        // system without such locks, is written unheld, as before.
+        auto hold = std::make_shared<FolderHold>(
+            ::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+        if (hold->fd() < 0)
+            return true;
+        if (::flock(hold->fd(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK || errno == EINTR)
+                return false;
+            return true;
+        }
+        hold_ = std::move(hold);
+        FolderHold::note(identity, hold_);
+        removeLeftTemporaryFiles(hold_->fd());
+        return true;
+    }
+
     SavedFile SaveFile(const std::string& fileName, std::string_view bytes) override
     {
         return *save(fileName, bytes, nullptr);
@@ -202,8 +326,9 @@ private:
         const auto entry = entryOf(name);
         if (!entry.exists && errno != ENOENT)
             fail("Could not write", path, lastError());
+        // A folder is never replaced: its files would go with it.
         if (entry.exists && S_ISDIR(entry.status.st_mode))
-            fail("Could not write", path, errorOf(std::errc::is_a_directory));
+            return SavedFile{SaveOutcome::Taken, {}, TakenBy::Folder};
         if (afterLook_)
             afterLook_(fileName);
         if (entry.isRegularFile() && keep && (*keep)(identityOf(entry.status)))
@@ -272,6 +397,29 @@ private:
             return false;
         const auto entry = entryOf(name);
         return entry.isRegularFile() && (*keep)(identityOf(entry.status));
+    }
+
+    // Whether a rename over `name` failed because the entry there belongs to another user in a folder
+    // with the sticky bit (such as /tmp): only its owner may replace it, and no other way would.
+    bool takenByAnotherUser(const std::string& name, std::error_code error) const
+    {
+        if (error != std::errc::operation_not_permitted && error != std::errc::permission_denied)
+            return false;
+        struct stat folder
+        {};
+        if (::fstat(folder_.get(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+            return false;
+        const auto entry = entryOf(name);
+        return entry.exists && entry.status.st_uid != ::geteuid();
+    }
+
+    // What holds the name, when a rename over it failed for what stands there: a folder (one that
+    // appeared since the look), or another user's entry in a folder with the sticky bit.
+    TakenBy takenBy(const std::string& name, std::error_code error) const
+    {
+        if (error == std::errc::is_a_directory)
+            return TakenBy::Folder;
+        return takenByAnotherUser(name, error) ? TakenBy::OtherUsersEntry : TakenBy::Nothing;
     }
 
     // A hidden name for a temporary file in the folder. It is short so that a target name near the file
@@ -356,8 +504,7 @@ private:
         }
         if (const auto error = writeAll(file.get(), bytes))
             fail("Could not write", path, error);
-        if (entry.isRegularFile())
-            ::fchmod(file.get(), permissionsOf(entry.status));
+        keepPermissions(file.get(), entry.status);
 
         const auto named = descriptorFolder_ + "/" + std::to_string(file.get());
         const auto link = [&](const std::string& to) -> std::error_code {
@@ -377,6 +524,8 @@ private:
         // Something at the name, found before or appeared since: replaced in one step.
         if (entry.exists || error == std::errc::file_exists)
             error = renameOver(name, link);
+        if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
+            return SavedFile{SaveOutcome::Taken, {}, taken};
         if (error)
             fail("Could not write", path, error);
         const auto identity = identityOfDescriptor(file.get());
@@ -385,50 +534,106 @@ private:
         return SavedFile{outcome, identity};
     }
 
-    // For file systems without unnamed files, and systems where an open file cannot be named: a new file
-    // is created exclusively and removed again when its write fails; where something stands at the
-    // name, a hidden temporary file replaces it.
+    // Gives a finished temporary file a name that must still be free, in the first way that the file
+    // system offers: a rename that refuses to replace (ext4, tmpfs, vfat, exFAT, SMB), or a second name
+    // and the removal of the first (NFS). Where it offers neither (FUSE file systems such as fusefat), a
+    // last look at the name and a plain rename: an entry that another program puts there in between is
+    // replaced, as an older entry would be; the file itself still appears whole.
+    std::error_code nameNewFile(const std::string& temporary, const std::string& name)
+    {
+        if (newNames_ == NewNames::RenameWithoutReplacing) {
+            if (::renameat2(folder_.get(), temporary.c_str(), folder_.get(), name.c_str(),
+                            RENAME_NOREPLACE) == 0)
+                return {};
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+                return lastError();
+            newNames_ = NewNames::Link;
+        }
+        if (newNames_ == NewNames::Link) {
+            if (::linkat(folder_.get(), temporary.c_str(), folder_.get(), name.c_str(), 0) == 0) {
+                // A kill before this removal leaves a second name, which the next run into the folder
+                // removes; the file keeps its own.
+                ::unlinkat(folder_.get(), temporary.c_str(), 0);
+                return {};
+            }
+            if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+                return lastError();
+            newNames_ = NewNames::RenameAfterLook;
+        }
+        errno = 0;
+        if (entryOf(name).exists || errno != ENOENT)
+            return errorOf(std::errc::file_exists);
+        if (::renameat(folder_.get(), temporary.c_str(), folder_.get(), name.c_str()) != 0)
+            return lastError();
+        return {};
+    }
+
+    // For file systems without unnamed files, and systems where an open file cannot be named: the bytes
+    // are written whole into a hidden temporary file, which then takes the name: a name that was free at
+    // the look only while it is still free, an older entry by a rename over it.
     std::optional<SavedFile> saveThroughNamedFiles(const std::string& name, const std::string& path,
                                                    const Entry& entry, std::string_view bytes,
-                                                   const Keep* keep) const
+                                                   const Keep* keep)
     {
-        if (!entry.exists) {
-            Descriptor file(::openat(folder_.get(), name.c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-            if (file) {
-                const auto identity = identityOfDescriptor(file.get());
-                if (const auto error = writeAndClose(file, bytes)) {
-                    ::unlinkat(folder_.get(), name.c_str(), 0);
-                    fail("Could not write", path, error);
-                }
-                return SavedFile{SaveOutcome::Created, identity};
-            }
-            if (errno != EEXIST)
-                fail("Could not write", path, lastError());
-            if (keptSince(name, keep))
-                return std::nullopt;
-        }
-
         FileIdentity identity;
         std::error_code createError;
-        const auto error = renameOver(name, [&](const std::string& temporary) -> std::error_code {
+        const auto writeTemporary = [&](const std::string& temporary) -> std::error_code {
             Descriptor written(::openat(folder_.get(), temporary.c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (!written) {
                 createError = lastError();
                 return createError;
             }
-            if (entry.isRegularFile())
-                ::fchmod(written.get(), permissionsOf(entry.status));
+            keepPermissions(written.get(), entry.status);
             identity = identityOfDescriptor(written.get());
             if (const auto writeError = writeAndClose(written, bytes)) {
                 ::unlinkat(folder_.get(), temporary.c_str(), 0);
                 return writeError;
             }
             return {};
-        });
+        };
+
+        if (!entry.exists) {
+            std::string temporary;
+            std::error_code error = errorOf(std::errc::file_exists);
+            for (int attempt = 0; attempt < 16 && error == std::errc::file_exists; ++attempt) {
+                temporary = temporaryName();
+                error = writeTemporary(temporary);
+            }
+            if (error)
+                fail("Could not write", path, error);
+            error = nameNewFile(temporary, name);
+            if (!error)
+                return SavedFile{SaveOutcome::Created, identity};
+            if (error == std::errc::file_exists) {
+                // Something has taken the name since the look.
+                if (keptSince(name, keep)) {
+                    ::unlinkat(folder_.get(), temporary.c_str(), 0);
+                    return std::nullopt;
+                }
+                const auto now = entryOf(name);
+                if (now.exists && S_ISDIR(now.status.st_mode)) {
+                    ::unlinkat(folder_.get(), temporary.c_str(), 0);
+                    return SavedFile{SaveOutcome::Taken, {}, TakenBy::Folder};
+                }
+                error = ::renameat(folder_.get(), temporary.c_str(), folder_.get(), name.c_str()) == 0
+                            ? std::error_code{}
+                            : lastError();
+                if (!error)
+                    return SavedFile{SaveOutcome::Replaced, identity};
+            }
+            ::unlinkat(folder_.get(), temporary.c_str(), 0);
+            if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
+                return SavedFile{SaveOutcome::Taken, {}, taken};
+            fail("Could not write", path, error);
+        }
+
+        createError = {};
+        const auto error = renameOver(name, writeTemporary);
         if (error && createError == error && isPermissionRefusal(error.value()) && entry.isRegularFile())
             return overwriteInPlace(name, path, bytes);
+        if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
+            return SavedFile{SaveOutcome::Taken, {}, taken};
         if (error)
             fail("Could not write", path, error);
         return SavedFile{SaveOutcome::Replaced, identity};
@@ -440,6 +645,9 @@ private:
     std::error_code openError_;
     std::string descriptorFolder_;
     bool unnamedFiles_ = false;
+    // How a finished temporary file takes a name that is still free, as far as this folder has shown.
+    NewNames newNames_;
+    std::shared_ptr<FolderHold> hold_; // from TryToHold on
     LocalFileSystem::AfterLook afterLook_;
 };
 
@@ -469,7 +677,7 @@ void LocalFileSystem::CreateFolder(const std::string& path)
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)
 {
-    return std::make_unique<LocalExportFolder>(path, descriptorFolder_, afterLook_);
+    return std::make_unique<LocalExportFolder>(path, descriptorFolder_, afterLook_, newNames_);
 }
 
 } // namespace tarnwick

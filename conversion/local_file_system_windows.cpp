@@ -263,6 +263,7 @@ struct Existing
 {
     bool present = false;
     bool unchanged = false; // a regular file that holds exactly the new bytes
+    bool folder = false;    // a folder, which no save replaces
     DWORD attributes = 0;
     FileIdentity identity;
 };
@@ -292,8 +293,10 @@ Existing inspectTarget(const std::wstring& target, const std::string& path, std:
     if (GetFileType(file.get()) != FILE_TYPE_DISK ||
         GetFileInformationByHandle(file.get(), &information) == 0)
         return existing;
-    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        fail("Could not write", path, ERROR_ALREADY_EXISTS);
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        existing.folder = true;
+        return existing;
+    }
     existing.attributes = information.dwFileAttributes;
     existing.identity = identityOf(information);
     const auto size =
@@ -332,6 +335,8 @@ public:
     }
     ~LocalExportFolder() override
     {
+        if (holding_)
+            ReleaseMutex(mutex_.get());
         if (!temporaryFolder_.empty())
             RemoveDirectoryW(temporaryFolder_.c_str()); // only when empty: another run may be using it
     }
@@ -352,6 +357,35 @@ public:
             !names_->contains(nameKey(target.substr(nameStart))))
             return std::nullopt;
         return identityOfFile(target);
+    }
+
+    // A byte-range lock (LockFileEx) needs a file, and a folder handle takes none, so the hold is a named
+    // mutex of the folder's identity, in the global namespace where the system allows it, so that a
+    // scheduled run in another session sees it too. A mutex belongs to the thread that holds it and is
+    // taken again by that thread at once: a nested run shares its outer run's hold. The system lets it go
+    // when the process ends, however it ends.
+    bool TryToHold() override
+    {
+        if (holding_ || !handle_)
+            return true;
+        if (!mutex_) {
+            BY_HANDLE_FILE_INFORMATION information{};
+            if (GetFileInformationByHandle(handle_.get(), &information) == 0)
+                return true;
+            const auto identity = identityOf(information);
+            const auto name = L"Tarnwick-export-folder-" + std::to_wstring(identity.volume) + L"-" +
+                              std::to_wstring(identity.file);
+            mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+            if (!mutex_)
+                mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+            if (!mutex_)
+                return true; // held by another user's run, or no mutex at all: written unheld
+        }
+        const DWORD waited = WaitForSingleObject(mutex_.get(), 0);
+        if (waited == WAIT_TIMEOUT)
+            return false;
+        holding_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        return true;
     }
 
     SavedFile SaveFile(const std::string& name, std::string_view bytes) override;
@@ -416,6 +450,8 @@ private:
     std::optional<std::set<std::wstring>> names_; // nothing when the folder could not be listed
     std::wstring temporaryFolder_;
     bool triedTemporaryFolder_ = false;
+    Handle mutex_{nullptr};
+    bool holding_ = false;
 };
 
 Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const std::wstring& name,
@@ -472,6 +508,8 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
         existing = inspect();
         if (existing.unchanged)
             return {SaveOutcome::Unchanged, existing.identity};
+        if (existing.folder)
+            return {SaveOutcome::Taken, {}, TakenBy::Folder};
     }
 
     const std::wstring noFolder;
@@ -511,6 +549,10 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
         if (existing.unchanged) {
             discard(0);
             return {SaveOutcome::Unchanged, existing.identity};
+        }
+        if (existing.folder) {
+            discard(0);
+            return {SaveOutcome::Taken, {}, TakenBy::Folder};
         }
         outcome = SaveOutcome::Replaced;
         error = renameOpenFile(file.get(), target, true);

@@ -85,6 +85,29 @@ std::string finishedDetail(const std::string& folder, const RunSummary& summary)
                agreeing(summary.numbered, "file is", "files are"), " ",
                text::quoted(summary.firstNumberedName), andMore(summary.numbered - 1), ".");
     }
+    if (summary.takenSides != 0) {
+        const auto sides = summary.takenSides;
+        lines.push_back(counted(sides, "disc side", "disc sides"));
+        append(lines.back(), " ",
+               agreeing(sides, "has a numbered name because its own name is",
+                        "have numbered names because their own names are"),
+               " taken by what Tarnwick may not replace: ");
+        // A few say what happened; a folder full of planted names would make the box endless.
+        constexpr std::size_t kShown = 5;
+        std::size_t shown = 0;
+        for (const auto& [name, by] : summary.takenNames) {
+            if (shown == kShown)
+                break;
+            append(lines.back(), shown++ == 0 ? "" : ", ", text::quoted(name), " by ",
+                   by == TakenBy::Folder ? "a folder" : "another user's file");
+        }
+        const auto more = summary.takenNames.size() > kShown ? summary.takenNames.size() - kShown : 0;
+        append(lines.back(),
+               more == 0   ? ""
+               : more == 1 ? " and one more name"
+                           : " and " + std::to_string(more) + " more names",
+               ".");
+    }
     if (summary.repeated != 0) {
         const auto sides = summary.repeated;
         lines.push_back(counted(sides, "disc side", "disc sides"));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "conversion/file_system.h"
+
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@ inline constexpr const char* kEnterCollectionPath = "Please enter path to the Pr
 inline constexpr const char* kInvalidCollection = "Invalid collection file!";
 inline constexpr const char* kFinished = "Finished!";
 inline constexpr const char* kLoading = "Loading Profiler XML...";
+inline constexpr const char* kWaitingForFolder = "Waiting for another run into this folder...";
 } // namespace messages
 
 enum class MessageButtons
@@ -58,6 +62,10 @@ struct RunSummary
     std::vector<std::string> sharingTitles{};
     // Of titlesSharingAName, those whose text is in sharingTitles.
     std::size_t sharingTitlesShown = 0;
+    // Sides written under a numbered name because what held a name of theirs may not be replaced (a
+    // folder, another user's file in a sticky folder), and those names with what held them.
+    std::size_t takenSides = 0;
+    std::map<std::string, TakenBy> takenNames{};
     // Sides that a file of this run already held byte for byte under their name: no file of their own.
     std::size_t repeated = 0;
     // Identifiers that were not empty and did not have 16 characters, and where the first one was.

@@ -29,6 +29,10 @@ public:
     // Sets the caption of the progress label.
     virtual void SetCaption(const std::string& text) = 0;
 
+    // Says that the run waits (for another run into its folder) until the next caption: in the progress
+    // label, unless the window has a better place for it.
+    virtual void ShowWaiting(const std::string& text) { SetCaption(text); }
+
     // Shows the message modally and returns the button pressed. After OK the answer is Ok; after Yes
     // and No anything but Yes counts as No.
     virtual MessageAnswer ShowMessage(const Message& message) = 0;

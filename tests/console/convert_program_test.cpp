@@ -6,14 +6,21 @@
 #include "tests/support/scripted_window.h"
 #include "tests/support/temp_folder.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ChildLimits;
 using test::listFolder;
 using test::ProgramRun;
 using test::readFile;
@@ -168,6 +175,8 @@ struct StopCase
     std::vector<std::string> arguments;
     int exitStatus;
     std::vector<std::string> errorParts;
+    // A file size limit of 0 stands for a full disk.
+    ChildLimits limits{};
 };
 
 void PrintTo(const StopCase& testCase, std::ostream* out)
@@ -185,8 +194,6 @@ protected:
                                          "3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>");
         writeFile(root.path() / "plain-file", "");
         fs::create_directory(root.path() / "out");
-        // A folder where the disc-ID file must go makes the write fail.
-        fs::create_directory(root.path() / "out" / "A_1A.dvdid.xml");
     }
 };
 
@@ -198,7 +205,7 @@ TEST_P(ConvertProgramStops, WithItsExitStatusAndAMessageOnStandardError)
             argument = root.withSeparator() + argument.substr(1);
         arguments.push_back(argument);
     }
-    const auto run = convert(arguments);
+    const auto run = runProgram(kConvert, arguments, GetParam().limits);
     EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.err;
     EXPECT_EQ(run.out, "");
     for (auto part : GetParam().errorParts) {
@@ -224,8 +231,9 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"WriteFails",
                  {"@c.xml", "@out"},
                  3,
-                 {"@out/A_1A.dvdid.xml",
-                  "\ntarnwick-convert: the run stopped at the title \"A\", 0 of 1 titles converted: "}},
+                 {"A_1A.dvdid.xml\": File too large",
+                  "\ntarnwick-convert: the run stopped at the title \"A\"", ", 0 of 1 titles converted: "},
+                 {.fileSize = 0}},
         StopCase{"FolderCannotBeCreated",
                  {"@c.xml", "@plain-file/out", "--create-folder"},
                  3,
@@ -237,6 +245,90 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\"--force\"", "Try 'tarnwick-convert --help'"}},
         StopCase{"ThreePaths", {"@c.xml", "@out", "extra"}, 2, {"too many arguments"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A collection of many titles whose names come in pairs, so that every second side goes under a
+// numbered name: two runs into one folder that mixed their files would show.
+std::string collectionOfPairedTitles(int count)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Collection>\n";
+    for (int i = 0; i < count; ++i) {
+        const auto number = std::to_string(100000 + i);
+        xml += "<DVD><Title>Pair " + std::to_string(i / 2) + "</Title><Discs><Disc><DiscIDSideA>A" + number +
+               "123456789</DiscIDSideA><DiscIDSideB>B" + number +
+               "123456789</DiscIDSideB></Disc></Discs></DVD>\n";
+    }
+    return xml + "</Collection>\n";
+}
+
+// What the program has printed on standard error by the time `part` appears in it, or after 20 s.
+std::string errorOutputUntil(const test::StartedProgram& started, const std::string& part)
+{
+    std::string err;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!contains(err, part) && std::chrono::steady_clock::now() < end) {
+        pollfd ready{started.errEnd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const auto count = ::read(started.errEnd, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        err.append(buffer, static_cast<std::size_t>(count));
+    }
+    return err;
+}
+
+// Two runs of one collection into one folder at once (a scheduled run while the user clicks Go!): one
+// waits for the other, so the folder holds what one run alone leaves, every identifier under its name.
+TEST_F(ConvertProgram, TwoRunsIntoOneFolderAtOnceKeepEveryIdentifier)
+{
+    writeFile(root.path() / "c.xml", collectionOfPairedTitles(3000));
+    const auto reference = root.path() / "reference";
+    ASSERT_EQ(convert({root.pathOf("c.xml"), text::fromPath(reference), "--create-folder"}).exitStatus, 0);
+    const auto expected = folderContents(reference);
+    ASSERT_EQ(expected.size(), 6000U);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto out = root.path() / ("out" + std::to_string(round));
+        fs::create_directory(out);
+        const auto first = test::startProgram(kConvert, {root.pathOf("c.xml"), text::fromPath(out)});
+        const auto second = test::startProgram(kConvert, {root.pathOf("c.xml"), text::fromPath(out)});
+        const auto firstRun = test::finishProgram(first);
+        const auto secondRun = test::finishProgram(second);
+        EXPECT_EQ(firstRun.exitStatus, 0) << firstRun.err;
+        EXPECT_EQ(secondRun.exitStatus, 0) << secondRun.err;
+        EXPECT_TRUE(folderContents(out) == expected);
+    }
+}
+
+// While a run of another process holds the folder, the converter waits before it writes anything and
+// says so on standard error (no terminal needed); it goes on once the folder is free, and a stop
+// request ends the wait with the shell's status.
+TEST_F(ConvertProgram, WaitsForAnotherRunIntoTheFolderAndStopsWhenAsked)
+{
+    writeFile(root.path() / "c.xml", collectionOfPairedTitles(4));
+    for (const int stop : {0, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(stop);
+        const auto out = root.path() / ("out" + std::to_string(stop));
+        fs::create_directory(out);
+        // What another run holds: the folder itself, locked.
+        const int held = ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const auto started = test::startProgram(kConvert, {root.pathOf("c.xml"), text::fromPath(out)});
+        const auto waiting = errorOutputUntil(started, "\n");
+        EXPECT_EQ(waiting, "tarnwick-convert: waiting for another run into this folder...\n");
+        EXPECT_TRUE(fs::is_empty(out));
+        if (stop == 0)
+            ::close(held);
+        const auto run = test::finishProgram(started, stop);
+        if (stop != 0)
+            ::close(held);
+        EXPECT_EQ(run.exitStatus, stop == 0 ? 0 : 128 + stop) << run.err;
+        EXPECT_EQ(listFolder(out).empty(), stop != 0) << listFolder(out);
+        EXPECT_EQ(run.out, stop == 0 ? "Finished!\n" : "");
+    }
+}
 
 // A full disk, made real with a file size limit of 0: neither a new file nor an older one may be left
 // damaged.

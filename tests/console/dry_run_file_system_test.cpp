@@ -148,6 +148,12 @@ void earlierRun(const fs::path& folder, const fs::path& collection)
     fs::remove(folder / "Three_1A.dvdid.xml");
 }
 
+// A folder where a file of the run would go: the run sends the side on to a numbered name.
+void folderAtAName(const fs::path& folder, const fs::path&)
+{
+    fs::create_directories(folder / "One_1A.dvdid.xml");
+}
+
 const std::string kThree =
     titleOf("One", discOf(kIdA)) + titleOf("Two", discOf(kIdB)) + titleOf("Three", discOf(kIdA, kIdB));
 
@@ -156,6 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DryRunCase{"IntoAnEmptyFolder", kThree, emptyFolder},
                       DryRunCase{"IntoFoldersToBeCreated", kThree, nothing, "new/deeper"},
                       DryRunCase{"OverAnEarlierRun", kThree, earlierRun},
+                      DryRunCase{"AFolderAtAName", kThree, folderAtAName},
                       // The second "Same" repeats the first; the other one needs a numbered name.
                       DryRunCase{"SameNames",
                                  titleOf("Same", discOf(kIdA)) + titleOf("Same", discOf(kIdA)) +

@@ -81,6 +81,45 @@ TEST_F(ConversionRun, HandsOnSideABeforeSideBAndNumbersDiscsPerTitle)
                      "save " + folder + "Third_1A.dvdid.xml"}));
 }
 
+// A run of another process into the folder makes the run wait before it reads the collection: it says
+// so in the progress label and lets the window's events go on, so that a close ends the wait; once the
+// folder is its own, it goes on as ever.
+TEST_F(ConversionRun, WaitsForAnotherRunIntoTheFolderAndCanBeClosedMeanwhile)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    for (const bool closeWhileWaiting : {false, true}) {
+        SCOPED_TRACE(closeWhileWaiting ? "closed while waiting" : "waited");
+        startAfresh();
+        RecordingFileSystem recording;
+        recording.folders.insert(window.exportFolder);
+        recording.files.insert(window.profilerXml);
+        recording.heldElsewhere = 3;
+        window.atEventPoint.resize(2);
+        if (closeWhileWaiting)
+            window.atEventPoint[1] = [&] { window.closed = true; };
+        const auto folder = window.exportFolder + text::kFolderSeparator;
+        if (closeWhileWaiting) {
+            EXPECT_EQ(runConversion(window, recording), RunEnd::WindowClosed);
+            EXPECT_EQ(window.captions, Calls{messages::kWaitingForFolder});
+            EXPECT_EQ(recording.calls,
+                      (Calls{"exists " + folder.substr(0, folder.size() - 1), "open " + folder,
+                             "held elsewhere " + folder, "held elsewhere " + folder}));
+            EXPECT_TRUE(window.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(runConversion(window, recording), RunEnd::Finished);
+        EXPECT_EQ(window.captions, (Calls{messages::kWaitingForFolder, messages::kLoading, "Progress: 1/1"}));
+        EXPECT_EQ(recording.calls,
+                  (Calls{"exists " + folder.substr(0, folder.size() - 1), "open " + folder,
+                         "held elsewhere " + folder, "held elsewhere " + folder, "held elsewhere " + folder,
+                         "hold " + folder, "file " + window.profilerXml,
+                         "identity " + folder + "T_1A.dvdid.xml", "save " + folder + "T_1A.dvdid.xml"}));
+        // Three events while waiting, one after the loading caption, one after the title.
+        EXPECT_EQ(std::count(window.calls.begin(), window.calls.end(), "Events"), 5);
+        EXPECT_EQ(window.messages, Calls{messages::kFinished});
+    }
+}
+
 TEST_F(ConversionRun, EarlyEndsLeaveTheWindowAsDocumented)
 {
     writeCollection(titleOf("T", discOf(kIdA)));
@@ -233,6 +272,7 @@ TEST_F(ConversionRun, ASecondRunWritesTheSameFilesAgain)
     EXPECT_EQ(window.messages, (Calls{"Finished!", "Finished!"}));
 }
 
+// The nested run goes into the folder that the outer run holds: it shares the hold and never waits.
 TEST_F(ConversionRun, AClickAtAnEventPointRunsANestedConversionToItsEnd)
 {
     writeCollection(titleOf("T", discOf(kIdA)));

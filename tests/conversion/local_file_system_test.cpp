@@ -12,10 +12,12 @@
 #include <map>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -34,22 +36,52 @@ using test::saveFile;
 using test::TempFolder;
 using test::writeFile;
 
-// Each case runs both ways a file reaches its name: an unnamed file named through /proc/self/fd, and
-// named temporary files, the way a system without /proc takes.
+// Each case runs every way a file reaches its name: an unnamed file named through /proc/self/fd, and
+// named temporary files, the way a system without /proc or without unnamed files takes, in each of the
+// ways that a new one takes its free name (the later ones are what a file system without the earlier
+// ones, such as NFS or a FUSE vfat, makes a run take).
 enum class Route
 {
     UnnamedFiles,
     NamedFiles,
+    NamedFilesByLink,
+    NamedFilesByLook,
 };
+
+const char* nameOf(Route route)
+{
+    switch (route) {
+    case Route::UnnamedFiles:
+        return "UnnamedFiles";
+    case Route::NamedFiles:
+        return "NamedFiles";
+    case Route::NamedFilesByLink:
+        return "NamedFilesByLink";
+    case Route::NamedFilesByLook:
+        return "NamedFilesByLook";
+    }
+    return "";
+}
 
 void PrintTo(Route route, std::ostream* out)
 {
-    *out << (route == Route::UnnamedFiles ? "unnamed files" : "named files");
+    *out << nameOf(route);
 }
 
-LocalFileSystem fileSystemTaking(Route route)
+LocalFileSystem fileSystemTaking(Route route, LocalFileSystem::AfterLook afterLook = {})
 {
-    return route == Route::UnnamedFiles ? LocalFileSystem() : LocalFileSystem("/nonexistent/self/fd");
+    using NewNames = LocalFileSystem::NewNames;
+    switch (route) {
+    case Route::UnnamedFiles:
+        return LocalFileSystem("/proc/self/fd", std::move(afterLook));
+    case Route::NamedFiles:
+        return LocalFileSystem("/nonexistent/self/fd", std::move(afterLook));
+    case Route::NamedFilesByLink:
+        return LocalFileSystem("/nonexistent/self/fd", std::move(afterLook), NewNames::Link);
+    case Route::NamedFilesByLook:
+        return LocalFileSystem("/nonexistent/self/fd", std::move(afterLook), NewNames::RenameAfterLook);
+    }
+    return LocalFileSystem();
 }
 
 class LocalFileSystemTest : public ::testing::TestWithParam<Route>
@@ -60,9 +92,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, LocalFileSystemTest,
-                         ::testing::Values(Route::UnnamedFiles, Route::NamedFiles), [](const auto& testCase) {
-                             return testCase.param == Route::UnnamedFiles ? "UnnamedFiles" : "NamedFiles";
-                         });
+                         ::testing::Values(Route::UnnamedFiles, Route::NamedFiles, Route::NamedFilesByLink,
+                                           Route::NamedFilesByLook),
+                         [](const auto& testCase) { return std::string(nameOf(testCase.param)); });
 
 // Telling entries apart and creating folders take no route.
 class LocalFileSystemEntries : public ::testing::Test
@@ -95,6 +127,93 @@ std::string outputOfChildWithin(unsigned seconds, const std::function<std::strin
         return step();
     });
 }
+
+// Runs `save` in a child that the system ends in the middle of the file's bytes, once `after` bytes are
+// written: a file size limit whose signal is left to end the process stands for a kill at that moment.
+// The signal that ended the child, or -1 when it ended otherwise.
+int killedWhileSaving(const std::function<void()>& save, rlim_t after)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{after, after};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            save();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+// Another process that opens the export folder as a run of its own does, on request: it tries to hold
+// it and says whether it could ("h" or "n"), keeping the hold until told to let it go. It starts before
+// the test holds anything, so it shares no hold of the test's process.
+class OtherProcess
+{
+public:
+    OtherProcess(Route route, std::string folder)
+    {
+        if (::pipe(requests_) != 0 || ::pipe(answers_) != 0)
+            throw std::runtime_error("no pipe");
+        pid_ = ::fork();
+        if (pid_ != 0) {
+            ::close(requests_[0]);
+            ::close(answers_[1]);
+            return;
+        }
+        ::close(requests_[1]);
+        ::close(answers_[0]);
+        auto fileSystem = fileSystemTaking(route);
+        std::unique_ptr<ExportFolder> kept;
+        char request = 0;
+        while (::read(requests_[0], &request, 1) == 1) {
+            if (request == 'r') {
+                kept.reset();
+                if (::write(answers_[1], "h", 1) != 1)
+                    break;
+                continue;
+            }
+            auto exportFolder = fileSystem.OpenExportFolder(folder);
+            const char answer = exportFolder->TryToHold() ? 'h' : 'n';
+            if (request == 'k' && answer == 'h')
+                kept = std::move(exportFolder);
+            if (::write(answers_[1], &answer, 1) != 1)
+                break;
+        }
+        ::_exit(0);
+    }
+    ~OtherProcess()
+    {
+        ::close(requests_[1]);
+        ::close(answers_[0]);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+
+    // Tries to hold the folder and lets it go again at once.
+    bool canHold() { return ask('p'); }
+    // Tries to hold the folder and keeps it until release().
+    bool hold() { return ask('k'); }
+    void release() { ask('r'); }
+
+private:
+    bool ask(char request)
+    {
+        char answer = 0;
+        if (::write(requests_[1], &request, 1) != 1 || ::read(answers_[0], &answer, 1) != 1)
+            ADD_FAILURE() << "the other process did not answer";
+        return answer == 'h';
+    }
+
+    int requests_[2]{-1, -1};
+    int answers_[2]{-1, -1};
+    pid_t pid_ = -1;
+};
 
 TEST_F(LocalFileSystemEntries, TellsFilesFromFolders)
 {
@@ -322,10 +441,12 @@ std::string keepReport(ExportFolder& exportFolder, const fs::path& folder, const
     std::string result;
     try {
         const auto saved = exportFolder.SaveFileUnless(name, bytes, keep);
-        result = !saved                                    ? "kept"
-                 : saved->outcome == SaveOutcome::Created  ? "created"
-                 : saved->outcome == SaveOutcome::Replaced ? "replaced"
-                                                           : "unchanged";
+        result = !saved                                     ? "kept"
+                 : saved->outcome == SaveOutcome::Created   ? "created"
+                 : saved->outcome == SaveOutcome::Replaced  ? "replaced"
+                 : saved->outcome == SaveOutcome::Unchanged ? "unchanged"
+                 : saved->takenBy == TakenBy::Folder        ? "taken by a folder"
+                                                            : "taken by another user's entry";
     } catch (const ServiceError& failure) {
         result = std::string("failed: ") + failure.what();
     }
@@ -378,9 +499,7 @@ TEST_P(LocalFileSystemTest, SaveFileUnlessAsksKeepOnlyOfARegularFileAtTheName)
         {"Pipe_1A.dvdid.xml", true, "not asked, replaced, \"new\""},
         {"Link_1A.dvdid.xml", true, "not asked, replaced, \"new\""},
         {"Socket_1A.dvdid.xml", true, "not asked, replaced, \"new\""},
-        {"Folder_1A.dvdid.xml", true,
-         "not asked, failed: Could not write " + text::quoted(folder.pathOf("Folder_1A.dvdid.xml")) +
-             ": Is a directory, no file"},
+        {"Folder_1A.dvdid.xml", true, "not asked, taken by a folder, no file"},
         {"sub/Inner_1A.dvdid.xml", true,
          "not asked, failed: Could not write " + text::quoted(folder.pathOf("sub/Inner_1A.dvdid.xml")) +
              ": Invalid argument, \"inner\""},
@@ -462,11 +581,10 @@ TEST_P(LocalFileSystemTest, AnEntryPutAtTheNameRightAfterTheLookIsTakenAsIfFound
             writeFile(root / c.name, c.before);
         puts[c.name] = swapped(c.name, c.put);
     }
-    LocalFileSystem racing(GetParam() == Route::UnnamedFiles ? "/proc/self/fd" : "/nonexistent/self/fd",
-                           [&](const std::string& name) {
-                               if (auto put = puts.extract(name))
-                                   put.mapped()();
-                           });
+    auto racing = fileSystemTaking(GetParam(), [&](const std::string& name) {
+        if (auto put = puts.extract(name))
+            put.mapped()();
+    });
     const auto output = outputOfChildWithin(20, [&] {
         const auto exportFolder = racing.OpenExportFolder(folder.withSeparator());
         std::string report;
@@ -597,17 +715,25 @@ TEST_P(LocalFileSystemTest, AFolderThatCannotBeOpenedFailsEachSaveByName)
 
 // A system without /proc (a container, or a mount namespace with /proc unmounted, made real here in a
 // child): files are saved through named temporary files, new and replaced alike.
-TEST(LocalFileSystemWithoutProc, SavesNewAndOlderFiles)
+// Runs `step` in a child that has a mount namespace of its own with /proc unmounted.
+std::string outputWithoutProc(const std::function<std::string()>& step)
 {
-    TempFolder folder;
-    writeFile(folder.path() / "Old_1A.dvdid.xml", "older");
-    const auto output = outputOfChild([&] {
+    return outputOfChild([&] {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::umount2("/proc", MNT_DETACH) != 0)
             return std::string("no mount namespace");
         if (::access("/proc/self/fd", F_OK) == 0)
             return std::string("/proc is still there");
+        return step();
+    });
+}
+
+TEST(LocalFileSystemWithoutProc, SavesNewAndOlderFiles)
+{
+    TempFolder folder;
+    writeFile(folder.path() / "Old_1A.dvdid.xml", "older");
+    const auto output = outputWithoutProc([&] {
         std::string report;
         LocalFileSystem fileSystem;
         for (const auto* name : {"New_1A.dvdid.xml", "Old_1A.dvdid.xml"}) {
@@ -626,6 +752,30 @@ TEST(LocalFileSystemWithoutProc, SavesNewAndOlderFiles)
     EXPECT_EQ(readFile(folder.path() / "New_1A.dvdid.xml"), "disc");
     EXPECT_EQ(readFile(folder.path() / "Old_1A.dvdid.xml"), "disc");
     EXPECT_EQ(listFolder(folder.path()), "New_1A.dvdid.xml\nOld_1A.dvdid.xml");
+}
+
+// Without /proc a kill in the middle of a new file's bytes leaves nothing under its name (once, the
+// file was made under its name first and left empty or partial), and the next run clears the hidden
+// temporary file that the kill left.
+TEST(LocalFileSystemWithoutProc, AKillDuringANewFilesBytesLeavesNothingUnderItsName)
+{
+    TempFolder folder;
+    const auto output = outputWithoutProc([&] {
+        LocalFileSystem fileSystem;
+        const int signal = killedWhileSaving(
+            [&] { saveFile(fileSystem, folder.pathOf("Killed_1A.dvdid.xml"), std::string(64 * 1024, 'x')); },
+            16);
+        std::string report = signal == SIGXFSZ ? "killed\n" : "not killed\n";
+        report += fs::exists(fs::symlink_status(folder.path() / "Killed_1A.dvdid.xml"))
+                      ? "a file under the name\n"
+                      : "nothing under the name\n";
+        const auto nextRun = fileSystem.OpenExportFolder(folder.withSeparator());
+        report += nextRun->TryToHold() ? "held\n" : "not held\n";
+        return report + listFolder(folder.path());
+    });
+    if (output == "no mount namespace")
+        GTEST_SKIP() << "a mount namespace of its own needs CAP_SYS_ADMIN";
+    EXPECT_EQ(output, "killed\nnothing under the name\nheld\n");
 }
 
 TEST_P(LocalFileSystemTest, SaveReplacesASymbolicLinkWithoutWritingItsTarget)
@@ -652,7 +802,6 @@ TEST_P(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
         {folder.pathOf("plain/T_1A.dvdid.xml"), "Not a directory"},
         {folder.pathOf("missing/T_1A.dvdid.xml"), "No such file or directory"},
         {folder.pathOf(std::string(300, 'x') + "_1A.dvdid.xml"), "File name too long"},
-        {folder.pathOf("T_1A.dvdid.xml"), "Is a directory"},
     };
     for (const auto& c : cases) {
         const auto message = failureOf([&] { saveFile(fileSystem, c.path, "bytes"); });
@@ -661,6 +810,10 @@ TEST_P(LocalFileSystemTest, FailuresNameThePathAndTheReasonAndLeaveNoTrace)
     // A NUL would make the C functions write to a shorter path.
     EXPECT_EQ(failureOf([&] { saveFile(fileSystem, folder.pathOf(std::string("plain\0x", 7)), "bytes"); }),
               "Could not write \"" + folder.pathOf("plain") + "\\0x\": Invalid argument");
+    // A folder under the name is no failure but a name taken: the caller may take another.
+    const auto taken = saveFile(fileSystem, folder.pathOf("T_1A.dvdid.xml"), "bytes");
+    EXPECT_EQ(taken.outcome, SaveOutcome::Taken);
+    EXPECT_EQ(taken.takenBy, TakenBy::Folder);
     EXPECT_EQ(readFile(folder.path() / "plain"), "a file");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml\nplain");
     EXPECT_TRUE(fs::is_empty(folder.path() / "T_1A.dvdid.xml"));
@@ -677,6 +830,80 @@ TEST_F(LocalFileSystemEntries, CreateFolderFailsWithThePathAndTheReason)
     fileSystem.CreateFolder(folder.pathOf("new"));
     fileSystem.CreateFolder(folder.pathOf("new")); // an existing folder is no failure
     EXPECT_TRUE(fs::is_directory(folder.path() / "new"));
+}
+
+// Where a kill stops the writing of a new file's bytes, the name holds nothing: on the unnamed route the
+// bytes had no name yet; on the named route they are in a hidden temporary file, which the next run into
+// the folder removes, and only such files of this program's own kind.
+TEST_P(LocalFileSystemTest, AKillDuringANewFilesBytesLeavesNothingUnderItsName)
+{
+    const auto target = folder.path() / "Killed_1A.dvdid.xml";
+    EXPECT_EQ(killedWhileSaving(
+                  [&] { saveFile(fileSystem, text::fromPath(target), std::string(64 * 1024, 'x')); }, 16),
+              SIGXFSZ);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const auto name = text::fromPath(entry.path().filename());
+        EXPECT_TRUE(name.starts_with(".tarnwick-") && name.ends_with(".tmp")) << name;
+    }
+    // What a killed save left before, and names that are no temporary file of this program.
+    writeFile(folder.path() / ".tarnwick-1234.tmp", "left by a kill");
+    writeFile(folder.path() / ".tarnwick-12ab.tmp", "another program's");
+    writeFile(folder.path() / ".tarnwick-.tmp", "another program's");
+    writeFile(folder.path() / "tarnwick-5.tmp", "another program's");
+    fs::create_directory(folder.path() / ".tarnwick-7.tmp");
+    fs::create_symlink(folder.path() / "tarnwick-5.tmp", folder.path() / ".tarnwick-8.tmp");
+    const auto nextRun = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(nextRun->TryToHold());
+    EXPECT_EQ(listFolder(folder.path()),
+              ".tarnwick-.tmp\n.tarnwick-12ab.tmp\n.tarnwick-7.tmp\n.tarnwick-8.tmp\n"
+              "tarnwick-5.tmp");
+    nextRun->SaveFile("Killed_1A.dvdid.xml", "whole");
+    EXPECT_EQ(readFile(target), "whole");
+}
+
+// A run holds its folder against runs of other processes until its folder is released; runs of one
+// process share the hold (a nested run goes on), and a folder elsewhere is free.
+TEST_P(LocalFileSystemTest, ARunOfAnotherProcessHoldsTheFolderUntilItEnds)
+{
+    fs::create_directory(folder.path() / "sub");
+    OtherProcess other(GetParam(), folder.withSeparator());
+    ASSERT_TRUE(other.hold());
+    const auto first = fileSystem.OpenExportFolder(folder.withSeparator());
+    EXPECT_FALSE(first->TryToHold());
+    EXPECT_FALSE(first->TryToHold());
+    EXPECT_TRUE(fileSystem.OpenExportFolder(folder.pathOf("sub/"))->TryToHold());
+    other.release();
+    EXPECT_TRUE(first->TryToHold());
+    EXPECT_FALSE(other.canHold());
+    // Another spelling of the same folder, as a nested run may have it.
+    auto nested = fileSystem.OpenExportFolder(folder.pathOf("sub/../"));
+    EXPECT_TRUE(nested->TryToHold());
+    nested->SaveFile("Nested_1A.dvdid.xml", "nested");
+    nested.reset();
+    EXPECT_FALSE(other.canHold());
+    EXPECT_EQ(readFile(folder.path() / "Nested_1A.dvdid.xml"), "nested");
+}
+
+// A file that another user owns hands on no permission bits: a planted world-writable file gives a file
+// of the mode that a new file gets, not one that anybody may change.
+TEST_P(LocalFileSystemTest, AnotherUsersFileHandsOnNoPermissionBits)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's file needs root";
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto target = folder.path() / "T_1A.dvdid.xml";
+    for (const mode_t planted : {0666U, 0777U, 0600U}) {
+        SCOPED_TRACE(std::to_string(planted));
+        writeFile(target, "planted");
+        ASSERT_EQ(::chmod(target.c_str(), planted), 0);
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        saveFile(fileSystem, text::fromPath(target), "newer");
+        EXPECT_EQ(readFile(target), "newer");
+        EXPECT_EQ(statusOf(target).st_uid, 0U);
+        EXPECT_EQ(statusOf(target).st_mode & 07777, 0666 & ~mask);
+    }
 }
 
 // A disk that fills up half way through a file, made real with a file size limit in a child process.

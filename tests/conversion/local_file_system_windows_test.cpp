@@ -11,6 +11,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <windows.h>
 
 namespace tarnwick {
@@ -287,7 +288,6 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheSystemsReasonAndLeaveNoTrac
     const Case cases[] = {
         {folder.pathOf("plain\\T_1A.dvdid.xml"), ERROR_PATH_NOT_FOUND},
         {folder.pathOf("missing\\T_1A.dvdid.xml"), ERROR_PATH_NOT_FOUND},
-        {folder.pathOf("T_1A.dvdid.xml"), ERROR_ALREADY_EXISTS}, // a folder in the way
         // Characters that Windows refuses in a file name.
         {folder.pathOf("A|B_1A.dvdid.xml"), ERROR_INVALID_NAME},
         {folder.pathOf("A\tB_1A.dvdid.xml"), ERROR_INVALID_NAME},
@@ -300,6 +300,47 @@ TEST_F(LocalFileSystemTest, FailuresNameThePathAndTheSystemsReasonAndLeaveNoTrac
     EXPECT_EQ(readLongFile(folder.pathOf("plain")), "a file");
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml\nplain");
     EXPECT_TRUE(fs::is_empty(folder.path() / "T_1A.dvdid.xml"));
+}
+
+// A folder under a disc-ID file's name is no failure but a name taken, whether the export folder held it
+// when it was opened or it came after: the caller may take another name, and the folder stays.
+TEST_F(LocalFileSystemTest, AFolderUnderTheNameLeavesTheNameTaken)
+{
+    fs::create_directory(folder.path() / "Before_1A.dvdid.xml");
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    fs::create_directory(folder.path() / "After_1A.dvdid.xml");
+    for (const auto* name : {"Before_1A.dvdid.xml", "After_1A.dvdid.xml"}) {
+        SCOPED_TRACE(name);
+        const auto saved = exportFolder->SaveFile(name, "bytes");
+        EXPECT_EQ(saved.outcome, SaveOutcome::Taken);
+        EXPECT_EQ(saved.takenBy, TakenBy::Folder);
+        EXPECT_TRUE(fs::is_empty(folder.path() / name));
+    }
+    EXPECT_EQ(listFolder(folder.path()), "After_1A.dvdid.xml\nBefore_1A.dvdid.xml");
+}
+
+// A run holds its folder against every other holder until its folder is released: a run on another
+// thread stands for one of another process (the hold belongs to a thread). Runs of one thread share the
+// hold, as a nested run does, and a folder elsewhere is free.
+TEST_F(LocalFileSystemTest, ARunHoldsTheFolderUntilItEnds)
+{
+    fs::create_directory(folder.path() / "sub");
+    auto first = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(first->TryToHold());
+    auto nested = fileSystem.OpenExportFolder(folder.pathOf("sub\\..\\"));
+    EXPECT_TRUE(nested->TryToHold());
+    const auto elsewhere = [&](const std::string& path) {
+        bool held = false;
+        std::thread other([&] { held = fileSystem.OpenExportFolder(path)->TryToHold(); });
+        other.join();
+        return held;
+    };
+    EXPECT_FALSE(elsewhere(folder.withSeparator()));
+    EXPECT_TRUE(elsewhere(folder.pathOf("sub\\")));
+    first.reset();
+    EXPECT_FALSE(elsewhere(folder.withSeparator()));
+    nested.reset();
+    EXPECT_TRUE(elsewhere(folder.withSeparator()));
 }
 
 TEST_F(LocalFileSystemTest, CreateFolderFailsWithThePathAndTheSystemsReason)

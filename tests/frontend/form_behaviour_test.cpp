@@ -1,5 +1,6 @@
 #include "conversion/conversion_run.h"
 #include "conversion/local_file_system.h"
+#include "conversion/text.h"
 #include "frontend/form_behaviour.h"
 #include "tests/support/collection_text.h"
 #include "tests/support/recording_file_system.h"
@@ -294,6 +295,9 @@ TEST(ShowMessage, AQuestionOpenWhenTheWindowClosesCountsAsNo)
     MessageSeam::setAnswerer({});
 }
 
+// The export folder as a run settles it: the text with the platform's separator at its end.
+const std::string kSettledFolder = std::string("/films/out") + text::kFolderSeparator;
+
 // The behaviour runs against the file system it is given, so that it can be tested without a disk.
 TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
 {
@@ -310,9 +314,47 @@ TEST(FormWithAFileSystemOfItsOwn, RunsThroughThatFileSystemOnly)
     f.form->click();
     MessageSeam::setAnswerer({});
     EXPECT_EQ(ids, std::vector<MessageId>{MessageId::EnterCollectionPath});
-    ASSERT_GE(recording.calls.size(), 2U);
-    EXPECT_EQ(recording.calls[0], "exists /films/out");
-    EXPECT_EQ(recording.calls[1], "file /films/c.xml");
+    // The export folder is opened and held as soon as it is settled, before the collection path is
+    // looked at.
+    ASSERT_GE(recording.calls.size(), 4U);
+    EXPECT_EQ(std::vector<std::string>(recording.calls.begin(), recording.calls.begin() + 4),
+              (std::vector<std::string>{"exists /films/out", "open " + kSettledFolder,
+                                        "hold " + kSettledFolder, "file /films/c.xml"}));
+}
+
+// While a run of another process holds the export folder, the window says so in its progress label and
+// goes on pumping: a close ends the wait, and the run then writes and shows nothing; once the folder is
+// free, the run goes on as ever.
+TEST(FormWithAFileSystemOfItsOwn, WaitsForAnotherRunIntoTheFolderWithTheLabelSayingSo)
+{
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while waiting" : "waited");
+        RecordingFileSystem recording;
+        recording.folders.insert("/films/out");
+        recording.files.insert("/films/c.xml");
+        recording.heldElsewhere = 2;
+        Form f({}, {}, recording);
+        f.form->SetText(TextBox::textExportFolder, "/films/out");
+        f.form->SetText(TextBox::textProfilerXML, "/films/c.xml");
+        if (closed)
+            f.form->onPump.push_back([](MemoryForm& form) { form.unload(); });
+        AnsweredMessages messages;
+        f.form->click();
+        if (closed) {
+            EXPECT_EQ(f.form->captions, std::vector<std::string>{messages::kWaitingForFolder});
+            EXPECT_EQ(f.form->pumps, 1);
+            EXPECT_TRUE(messages.asked.empty());
+            EXPECT_TRUE(recording.callsStartingWith("file ").empty());
+        } else {
+            // The collection is no collection here: what matters is that the run went on after the wait.
+            EXPECT_EQ(f.form->captions,
+                      (std::vector<std::string>{messages::kWaitingForFolder, messages::kLoading}));
+            EXPECT_EQ(recording.callsStartingWith("hold "),
+                      std::vector<std::string>{"hold " + kSettledFolder});
+            EXPECT_EQ(recording.callsStartingWith("held elsewhere ").size(), 2U);
+        }
+        EXPECT_FALSE(f.form->runInProgress());
+    }
 }
 
 class FormRun : public ::testing::Test

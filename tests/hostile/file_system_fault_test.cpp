@@ -160,19 +160,64 @@ TEST_P(HostileSave, ADiskThatFillsUpHalfWayThroughAFileLeavesNoPartialFile)
     }
 }
 
-// A folder where a disc-ID file belongs is no file to replace: the save fails with the reason, the
-// folder and what it holds stay, and no temporary file is left.
-TEST_P(HostileSave, AFolderInThePlaceOfADiscIdFileFailsItsSave)
+// A folder where a disc-ID file belongs is no file to replace, and a run goes on without it: the side
+// takes the next numbered name that is free (here past a second planted folder), the folders and what
+// they hold stay, and "Finished!" says which names were taken by what.
+TEST_P(HostileSave, AFolderInThePlaceOfADiscIdFileSendsTheSideToTheNextNumberedName)
 {
     writeCollectionFile(collectionOf(titleOf("First", discOf(kIdA)) + titleOf("Taken", discOf(kIdA, kIdB))));
-    fs::create_directory(exportFolder / "Taken_1A.dvdid.xml");
-    writeFile(exportFolder / "Taken_1A.dvdid.xml" / "keep.txt", "kept");
-    EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(window.messages, Texts{"Could not write " + text::quoted(exportPath("Taken_1A.dvdid.xml")) +
-                                     ": Is a directory"});
-    EXPECT_EQ(exported(), "First_1A.dvdid.xml\nTaken_1A.dvdid.xml");
-    EXPECT_EQ(listFolder(exportFolder / "Taken_1A.dvdid.xml"), "keep.txt");
-    EXPECT_EQ(readFile(exportFolder / "Taken_1A.dvdid.xml" / "keep.txt"), "kept");
+    for (const auto* name : {"Taken_1A.dvdid.xml", "Taken_1A (2).dvdid.xml"}) {
+        fs::create_directory(exportFolder / name);
+        writeFile(exportFolder / name / "keep.txt", "kept");
+    }
+    EXPECT_EQ(run(), RunEnd::Finished);
+    ASSERT_EQ(window.details.size(), 1U);
+    EXPECT_EQ(
+        window.details[0],
+        "3 disc-ID files are in " + text::quoted(exportPath("")) +
+            ": 3 new, 0 updated, 0 already up to date.\n"
+            "1 disc side has a numbered name because its own name is taken by what Tarnwick may not replace: "
+            "\"Taken_1A (2).dvdid.xml\" by a folder, \"Taken_1A.dvdid.xml\" by a folder.");
+    EXPECT_EQ(exported(), "First_1A.dvdid.xml\nTaken_1A (2).dvdid.xml\nTaken_1A (3).dvdid.xml\n"
+                          "Taken_1A.dvdid.xml\nTaken_1B.dvdid.xml");
+    EXPECT_EQ(readFile(exportFolder / "Taken_1A (3).dvdid.xml"), discIdDocument("Taken", formatDiscId(kIdA)));
+    EXPECT_EQ(readFile(exportFolder / "Taken_1B.dvdid.xml"), discIdDocument("Taken", formatDiscId(kIdB)));
+    for (const auto* name : {"Taken_1A.dvdid.xml", "Taken_1A (2).dvdid.xml"}) {
+        EXPECT_EQ(listFolder(exportFolder / name), "keep.txt");
+        EXPECT_EQ(readFile(exportFolder / name / "keep.txt"), "kept");
+    }
+}
+
+// In a folder with the sticky bit (such as /tmp), another user's file under a disc-ID file's name cannot
+// be replaced by this user: the side takes the next numbered name, the other file stays as it was, and
+// "Finished!" says so. Run as an unprivileged user in a child; root owns the planted file.
+TEST_P(HostileSave, AnotherUsersFileInAStickyFolderSendsTheSideToTheNextNumberedName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's file needs root";
+    constexpr uid_t kNobody = 65534;
+    writeCollectionFile(collectionOf(titleOf("Theirs", discOf(kIdA, kIdB))));
+    fs::permissions(exportFolder, fs::perms(01777));
+    writeFile(exportFolder / "Theirs_1A.dvdid.xml", "planted");
+    ASSERT_EQ(::chmod((exportFolder / "Theirs_1A.dvdid.xml").c_str(), 0666), 0);
+    const auto output = outputOfChild([&] {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            return std::string("cannot drop privileges");
+        const auto end = run();
+        return std::string(end == RunEnd::Finished ? "finished" : "did not finish") + "\n" +
+               (window.details.empty() ? std::string() : window.details.back()) + "\n" +
+               (window.messages.empty() ? std::string() : window.messages.back());
+    });
+    EXPECT_EQ(output,
+              "finished\n2 disc-ID files are in " + text::quoted(exportPath("")) +
+                  ": 2 new, 0 updated, 0 already up to date.\n1 disc side has a numbered name because "
+                  "its own name is taken by what Tarnwick may not replace: \"Theirs_1A.dvdid.xml\" by "
+                  "another user's file.\n" +
+                  messages::kFinished);
+    EXPECT_EQ(readFile(exportFolder / "Theirs_1A.dvdid.xml"), "planted");
+    EXPECT_EQ(readFile(exportFolder / "Theirs_1A (2).dvdid.xml"),
+              discIdDocument("Theirs", formatDiscId(kIdA)));
+    EXPECT_EQ(exported(), "Theirs_1A (2).dvdid.xml\nTheirs_1A.dvdid.xml\nTheirs_1B.dvdid.xml");
 }
 
 // A symbolic link in the place of a disc-ID file is replaced by the file itself; what it points to
@@ -216,8 +261,9 @@ TEST_P(HostileSave, ANamedPipeInThePlaceOfADiscIdFileIsReplacedNotRead)
     EXPECT_EQ(exported(), "Alpha_1A.dvdid.xml\nBeta_1A.dvdid.xml");
 }
 
-// The export folder replaced by a link to another folder during the run (at the event point after the
-// first title): every file still goes to the folder that the run settled, none to the other one.
+// The export folder replaced by a link to another folder during the run: at the event point before the
+// collection is read (the folder is settled and opened before the parse) and at the one after the first
+// title. Every file still goes to the folder that the run settled, none to the other one.
 TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
 {
     std::string titles;
@@ -226,33 +272,41 @@ TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
     writeCollectionFile(collectionOf(titles));
     const auto moved = root.path() / "moved";
     const auto other = root.path() / "other";
-    fs::create_directory(other);
-    window.atEventPoint.resize(3);
-    window.atEventPoint[1] = [&] {
-        fs::rename(exportFolder, moved);
-        fs::create_directory_symlink(other, exportFolder);
-    };
-    EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_TRUE(fs::is_empty(other));
-    EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator()), 40);
-    EXPECT_EQ(readFile(moved / "T19_1B.dvdid.xml"), discIdDocument("T19", formatDiscId(kIdB)));
+    for (const std::size_t eventPoint : {0U, 1U}) {
+        SCOPED_TRACE(eventPoint == 0 ? "before the parse" : "after the first title");
+        startAfresh();
+        fs::remove_all(moved);
+        fs::remove_all(other);
+        fs::create_directory(other);
+        window.atEventPoint.resize(3);
+        window.atEventPoint[eventPoint] = [&] {
+            fs::rename(exportFolder, moved);
+            fs::create_directory_symlink(other, exportFolder);
+        };
+        EXPECT_EQ(run(), RunEnd::Finished);
+        EXPECT_TRUE(fs::is_empty(other));
+        EXPECT_EQ(std::distance(fs::directory_iterator(moved), fs::directory_iterator()), 40);
+        EXPECT_EQ(readFile(moved / "T19_1B.dvdid.xml"), discIdDocument("T19", formatDiscId(kIdB)));
+        fs::remove(exportFolder);
+    }
 }
 
-// A title with terminal controls (CSI U+009B, OSC U+009D) and line breaks whose save fails: the message
-// shows them escaped, so that neither a terminal nor a message box acts on them or shows a forged line.
+// A title with terminal controls (CSI U+009B, OSC U+009D) and line breaks whose save fails (a full
+// disk, made real by a file size limit in a child): the message shows them escaped, so that neither a
+// terminal nor a message box acts on them or shows a forged line.
 TEST_F(HostileRun, ControlCharactersOfATitleShowEscapedInAFailureMessage)
 {
-    const std::string title = "Alpha\xC2\x9B"
-                              "2J\xC2\x9D"
-                              "0;owned\nFinished!\nOmega";
     writeCollectionFile(
         collectionOf(titleOf("Alpha&#x9B;2J&#x9D;0;owned&#10;Finished!&#10;Omega", discOf(kIdA))));
-    fs::create_directory(exportFolder / (title + "_1A.dvdid.xml"));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_EQ(window.messages[0],
-              "Could not write \"" + exportPath("") +
-                  "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega_1A.dvdid.xml\": Is a directory");
+    const auto shown = outputOfChild(
+        [&] {
+            const auto end = run();
+            return std::string(end == RunEnd::Failed ? "failed" : "did not fail") + "\n" +
+                   (window.messages.empty() ? std::string() : window.messages[0]);
+        },
+        {.fileSize = 0});
+    EXPECT_EQ(shown, "failed\nCould not write \"" + exportPath("") +
+                         "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega_1A.dvdid.xml\": File too large");
 }
 
 // "~/out" with HOME unset: the run says that "~" needs a home folder, and no folder named "~" appears in

@@ -56,6 +56,8 @@ public:
     bool ignoresCase = false;
     // SaveFileUnless learns whether a name is taken from the save itself instead of asking IdentityOf.
     bool learnsWhetherTaken = false;
+    // How many times TryToHold answers that a run of another process holds the folder, before it holds.
+    int heldElsewhere = 0;
     // The identity of each saved file, by the same key as `saved`; a test may give a file the identity
     // of one that has gone, as a system reuses the numbers of deleted files.
     std::map<std::string, FileIdentity> identities;
@@ -82,6 +84,13 @@ public:
                 return std::nullopt;
             return fileSystem_.identities.at(key);
         }
+        bool TryToHold() override
+        {
+            const bool held = fileSystem_.heldElsewhere-- <= 0;
+            fileSystem_.calls.push_back(std::string(held ? "hold " : "held elsewhere ") + path_);
+            return held;
+        }
+
         SavedFile SaveFile(const std::string& name, std::string_view bytes) override
         {
             fileSystem_.calls.push_back("save " + path_ + name);

@@ -625,22 +625,40 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
             "1 disc identifier does not have 16 characters, so it has no file: \"Typo\", disc 1, side A."});
     EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
 
-    // A folder in the place of the second title's file fails its save: the box names the file, and
-    // where the run stopped.
+    // A folder in the place of a title's file sends it to the next numbered name, and the box says so.
     std::filesystem::create_directory(folder.path() / "out" / "Blocked_1A.dvdid.xml");
+    writeFile(folder.path() / "c.xml", collectionOf(titleOf("Blocked", discOf(kIdA))));
+    AnsweredMessages taken;
+    window.clickGo();
+    EXPECT_EQ(taken.asked, std::vector<std::string>{messages::kFinished});
+    EXPECT_EQ(taken.details,
+              std::vector<std::string>{
+                  "1 disc-ID file is in " + text::quoted(folder.pathOf("out") + "\\") +
+                  ": 1 new, 0 updated, 0 already up to date.\n"
+                  "1 disc side has a numbered name because its own name is taken by what Tarnwick may not "
+                  "replace: \"Blocked_1A.dvdid.xml\" by a folder."});
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "out" / "Blocked_1A (2).dvdid.xml"));
+
+    // A read-only older file with other bytes is not replaced: its save fails, and the box names the
+    // file and where the run stopped.
+    const auto readOnly = folder.path() / "out" / "Middle_1A.dvdid.xml";
+    writeFile(readOnly, "an older export");
+    ASSERT_NE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY), 0);
     writeFile(folder.path() / "c.xml",
-              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("Blocked", discOf(kIdA)) +
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("Middle", discOf(kIdA)) +
                            titleOf("After", discOf(kIdA))));
     AnsweredMessages failure;
     window.clickGo();
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(failure.asked.size(), 1U);
     EXPECT_TRUE(failure.asked[0].starts_with(
-        "Could not write " + text::quoted(folder.pathOf("out") + "\\Blocked_1A.dvdid.xml") + ": "))
+        "Could not write " + text::quoted(folder.pathOf("out") + "\\Middle_1A.dvdid.xml") + ": "))
         << failure.asked[0];
-    EXPECT_EQ(failure.details,
-              std::vector<std::string>{"The run stopped at the title \"Blocked\", 1 of 3 titles "
-                                       "converted: the disc-ID files written before are "
-                                       "complete, the later titles were not converted."});
+    EXPECT_EQ(failure.details, std::vector<std::string>{
+                                   "The run stopped at the title \"Middle\", 1 of 3 titles converted: the "
+                                   "disc-ID files written before are complete, the later titles were not "
+                                   "converted."});
+    EXPECT_EQ(readFile(readOnly), "an older export");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "After_1A.dvdid.xml"));
 }
 
