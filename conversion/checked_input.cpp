@@ -17,6 +17,7 @@ namespace {
 constexpr std::size_t kStartBytes = 64 * 1024;
 constexpr std::size_t kLookahead = 16;
 constexpr std::size_t kSourceRead = 64 * 1024;
+constexpr std::size_t kLongestDeclaration = 1024 * 1024;
 
 bool isBlankUnit(long unit)
 {
@@ -75,14 +76,6 @@ bool isUtf32Name(const std::string& name)
            startsWith(name, "UCS4") || name == "ISO-10646-UCS-4" || name == "CSUCS4";
 }
 
-bool isSingleByteName(const std::string& name)
-{
-    return startsWith(name, "ISO-8859-") || startsWith(name, "ISO8859-") || startsWith(name, "ISO_8859-") ||
-           name == "LATIN1" || name == "ISO-LATIN-1" || name == "L1" ||
-           (startsWith(name, "WINDOWS-125") && name.size() == 12) ||
-           (startsWith(name, "CP125") && name.size() == 6);
-}
-
 } // namespace
 
 void CheckedInput::fill(std::size_t wanted)
@@ -129,9 +122,13 @@ void CheckedInput::noteFault(std::string what)
 
 std::string CheckedInput::readDeclaration(std::size_t textStart)
 {
-    // Within what start() holds: a declaration longer than that is left to the parser.
+    // Read whole, however many blanks it holds, up to a length that no real one comes near.
     std::size_t at = textStart;
-    const auto unit = [&](std::size_t offset) { return unitAt(offset); };
+    const auto unit = [&](std::size_t offset) {
+        while (offset + width() > available() && !sourceEnded_ && available() < kLongestDeclaration)
+            fill(available() + 1);
+        return unitAt(offset);
+    };
     const std::size_t w = width();
     const char* const opening = "<?xml";
     for (std::size_t i = 0; i < 5; ++i)
@@ -140,6 +137,12 @@ std::string CheckedInput::readDeclaration(std::size_t textStart)
     at += 5 * w;
     if (!isBlankUnit(unit(at)))
         return {};
+    // A declaration that this cannot read is the parser's to refuse, on its first line.
+    const auto unread = [&] {
+        declarationUnread_ = true;
+        declarationTooLong_ = unit(at) < 0 && !sourceEnded_;
+        return std::string();
+    };
     std::string encoding;
     for (;;) {
         while (isBlankUnit(unit(at)))
@@ -156,18 +159,18 @@ std::string CheckedInput::readDeclaration(std::size_t textStart)
         while (isBlankUnit(unit(at)))
             at += w;
         if (name.empty() || unit(at) != '=')
-            return {};
+            return unread();
         at += w;
         while (isBlankUnit(unit(at)))
             at += w;
         const long quote = unit(at);
         if (quote != '"' && quote != '\'')
-            return {};
+            return unread();
         at += w;
         std::string value;
         while (unit(at) != quote) {
             if (unit(at) < 0x20 || unit(at) > 0x7E)
-                return {};
+                return unread();
             value += static_cast<char>(unit(at));
             at += w;
         }
@@ -175,6 +178,111 @@ std::string CheckedInput::readDeclaration(std::size_t textStart)
         if (name == "encoding")
             encoding = value;
     }
+}
+
+std::string CheckedInput::decoderName() const
+{
+    switch (check_) {
+    case Check::Utf8:
+        return "UTF-8";
+    case Check::Utf16:
+        return bigEndian_ ? "UTF-16BE" : "UTF-16LE";
+    case Check::Ascii:
+        return "US-ASCII";
+    case Check::None:
+    case Check::SingleByte:
+    case Check::Decoded:
+        break;
+    }
+    return encodingName_;
+}
+
+void CheckedInput::findStrayText(std::size_t textStart)
+{
+    // Where the first markup belongs: at the start, or after the declaration.
+    const std::size_t w = width();
+    std::size_t at = declarationEnd_ > 0 ? declarationEnd_ - pendingAt_ - head_ : textStart;
+    int line = 1;
+    for (std::size_t k = textStart; k < at; k += w)
+        line += unitAt(k) == '\n' ? 1 : 0;
+    while (isBlankUnit(unitAt(at))) {
+        line += unitAt(at) == '\n' ? 1 : 0;
+        at += w;
+    }
+    if (unitAt(at) < 0 || unitAt(at) == '<')
+        return;
+    // Text, then markup: no control character, nothing that no text holds.
+    std::string text;
+    bool plain = true;
+    for (; unitAt(at) >= 0 && unitAt(at) != '<'; at += w) {
+        const long unit = unitAt(at);
+        if (unit < 0x20 && !isBlankUnit(unit))
+            return;
+        plain = plain && unit < 0x7F;
+        text += static_cast<char>(unit);
+    }
+    const long next = unitAt(at + w);
+    const bool markup = next == '?' || next == '!' || next == '_' || next == ':' || next >= 0x80 ||
+                        (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+    if (unitAt(at) != '<' || !markup)
+        return;
+    while (!text.empty() && isBlankUnit(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    constexpr std::size_t kShown = 40;
+    if (!plain || text.size() > kShown || text.find_first_of("\t\r\n") != std::string::npos)
+        text.clear();
+    strayText_ = StrayText{line, std::move(text)};
+}
+
+std::string CheckedInput::chooseCheck(const std::string& declared)
+{
+    const std::string name = text::asciiUpper(declared);
+    if (declarationUnread_) {
+        check_ = Check::None;
+        return {};
+    }
+    if (name.empty() || name == "UTF-8" || name == "UTF8")
+        return {};
+    encodingName_ = declared;
+    if (name == "US-ASCII" || name == "ASCII") {
+        check_ = Check::Ascii;
+        return {};
+    }
+    check_ = Check::None;
+    const auto availability = xml::decoderFor(declared);
+    if (availability == xml::DecoderAvailability::NotInput)
+        return "line 1: the XML declaration names the encoding \"" + declared +
+               "\", which no file can be read in: correct the declaration";
+    if (availability == xml::DecoderAvailability::Unknown)
+        return {}; // the parser refuses it in its own words
+    // What each byte is, alone, to the parser's decoder: a code page where every byte is a character
+    // and ASCII is itself is checked byte by byte, with the bytes that it leaves undefined.
+    const auto probe = xml::Decoder::open(declared);
+    bool singleByte = probe != nullptr;
+    std::string out;
+    for (unsigned byte = 0; singleByte && byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        out.clear();
+        const auto result = probe->decode(std::string_view(&c, 1), out);
+        if (byte < 0x80)
+            singleByte = result.stop == xml::Decoder::Stop::End && out == std::string(1, c);
+        else if (result.stop == xml::Decoder::Stop::Invalid)
+            undefinedByte_[byte] = true;
+        else
+            singleByte = result.stop == xml::Decoder::Stop::End && result.taken == 1 && !out.empty();
+    }
+    if (singleByte) {
+        check_ = Check::SingleByte;
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            const bool control = byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
+            singleByteClasses_[byte] = control || undefinedByte_[byte] ? 2 : byte == '\n' ? 1 : 0;
+        }
+        return {};
+    }
+    decoder_ = xml::Decoder::open(declared);
+    if (decoder_)
+        check_ = Check::Decoded;
+    return {};
 }
 
 std::string CheckedInput::start()
@@ -215,8 +323,14 @@ std::string CheckedInput::start()
                ") but has neither a byte-order mark nor an XML declaration that names its encoding: save it "
                "as UTF-8, or as UTF-16 with a byte-order mark";
     }
+    textStart_ = textStart;
     const std::string declared = readDeclaration(textStart);
     const std::string name = text::asciiUpper(declared);
+    if (declarationTooLong_)
+        return "line 1: the XML declaration is longer than " +
+               std::to_string(kLongestDeclaration / 1024 / 1024) +
+               " MiB, which this program does not read: a collection export's declaration is one short "
+               "line such as <?xml version=\"1.0\" encoding=\"windows-1252\"?>";
     for (std::size_t at = textStart;; at += width()) {
         const long unit = unitAt(at);
         if (!isBlankUnit(unit)) {
@@ -231,6 +345,7 @@ std::string CheckedInput::start()
         encodingName_ = "UTF-16";
         if (name.empty() || (isUtf16Name(name) && name != other)) {
             checked_ = textStart;
+            findStrayText(textStart);
             return {};
         }
         return "line 1: the file's bytes are " + std::string(order) +
@@ -254,20 +369,10 @@ std::string CheckedInput::start()
                ", but the file's bytes are not UTF-32 (which this program does not read either): correct the "
                "declaration to the encoding that the file is saved in";
     checked_ = textStart;
-    if (name.empty() || name == "UTF-8" || name == "UTF8")
-        return {};
-    encodingName_ = declared;
-    if (name == "US-ASCII" || name == "ASCII") {
-        check_ = Check::Ascii;
-    } else if (isSingleByteName(name)) {
-        check_ = Check::SingleByte;
-    } else {
-        check_ = Check::None;
-        if (xml::decoderFor(declared) == xml::DecoderAvailability::NotInput)
-            return "line 1: the XML declaration names the encoding " + quoted +
-                   ", which no file can be read in: correct the declaration";
-    }
-    return {};
+    auto refusal = chooseCheck(declared);
+    if (refusal.empty())
+        findStrayText(textStart);
+    return refusal;
 }
 
 void CheckedInput::checkUtf8()
@@ -318,6 +423,9 @@ void CheckedInput::checkSingleByte()
     if (byte >= 0x80 && check_ == Check::Ascii)
         return noteFault("the byte " + hexBytes(pending_, checked_, 1) + " is no character of " +
                          encodingName_ + ", the encoding that the XML declaration names");
+    if (check_ == Check::SingleByte && undefinedByte_[byte])
+        return noteFault("the bytes there are not valid " + encodingName_ + " (" +
+                         hexBytes(pending_, checked_, 1) + ")");
     if (byte == '\n')
         ++line_;
     ++checked_;
@@ -356,6 +464,82 @@ void CheckedInput::checkUtf16()
     checked_ += 2;
 }
 
+std::size_t CheckedInput::offsetOfDecoded(std::size_t limit, std::size_t outputOffset) const
+{
+    // Character by character, with a decoder of its own: only a fault needs this.
+    const auto stepper = xml::Decoder::open(decoderName());
+    std::size_t at = checked_;
+    std::size_t produced = 0;
+    std::string piece;
+    while (stepper && at < limit) {
+        xml::Decoder::Result result;
+        for (std::size_t k = 1; k <= 8 && at + k <= limit; ++k) {
+            piece.clear();
+            result = stepper->decode(std::string_view(pending_.data() + at, k), piece);
+            if (result.taken > 0 || result.stop == xml::Decoder::Stop::Invalid)
+                break;
+        }
+        if (result.taken == 0 || produced + piece.size() > outputOffset)
+            break;
+        produced += piece.size();
+        at += result.taken;
+    }
+    return at;
+}
+
+std::string CheckedInput::refusedBytes(std::size_t at) const
+{
+    // The shortest sequence from `at` that the decoder refuses: a lead byte with the byte after it
+    // that no character of the encoding has there, or a byte that starts none.
+    const auto probe = xml::Decoder::open(decoderName());
+    std::string out;
+    for (std::size_t count = 1; probe && count <= 4 && at + count <= pending_.size(); ++count) {
+        out.clear();
+        const auto result = probe->decode(std::string_view(pending_.data() + at, count), out);
+        if (result.stop == xml::Decoder::Stop::Invalid && result.taken == 0)
+            return hexBytes(pending_, at, count);
+        if (result.stop != xml::Decoder::Stop::Incomplete)
+            break;
+    }
+    return hexBytes(pending_, at, 1);
+}
+
+void CheckedInput::checkDecoded()
+{
+    // As far as the bytes go, past the end of the read: the look-ahead holds the rest of a character
+    // across it, and the decoder goes on from there.
+    const std::size_t end = pending_.size();
+    decoded_.clear();
+    const auto result =
+        decoder_->decode(std::string_view(pending_.data() + checked_, end - checked_), decoded_);
+    int lines = 0;
+    for (std::size_t i = 0; i < decoded_.size(); ++i) {
+        const auto c = static_cast<unsigned char>(decoded_[i]);
+        if (c == '\n') {
+            ++lines;
+            continue;
+        }
+        unsigned long forbidden = c;
+        if (c == 0xEF && i + 2 < decoded_.size() && static_cast<unsigned char>(decoded_[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(decoded_[i + 2]) & 0xFE) == 0xBE)
+            forbidden = 0xFFFE | (static_cast<unsigned char>(decoded_[i + 2]) & 1U);
+        if (!isForbidden(forbidden))
+            continue;
+        const std::size_t at = offsetOfDecoded(end, i);
+        line_ += lines;
+        checked_ = at;
+        return noteFault(forbiddenCharacter(forbidden));
+    }
+    line_ += lines;
+    checked_ += result.taken;
+    if (result.stop == xml::Decoder::Stop::Invalid)
+        return noteFault("the bytes there are not valid " + encodingName_ + " (" + refusedBytes(checked_) +
+                         ")");
+    if (result.stop == xml::Decoder::Stop::Incomplete && sourceEnded_)
+        return noteFault("the file ends inside a " + encodingName_ + " sequence (" +
+                         hexBytes(pending_, checked_, end - checked_) + "): it has been cut short");
+}
+
 namespace {
 
 // What a byte is to the checks: 0 a character that needs no more look, 1 a line feed, 2 a byte for the
@@ -363,14 +547,12 @@ namespace {
 struct ByteClasses
 {
     std::array<unsigned char, 256> ascii{};
-    std::array<unsigned char, 256> singleByte{};
 
     constexpr ByteClasses()
     {
         for (unsigned byte = 0; byte < 256; ++byte) {
             const bool control = byte < 0x20 && byte != '\t' && byte != '\r' && byte != '\n';
-            singleByte[byte] = control ? 2 : byte == '\n' ? 1 : 0;
-            ascii[byte] = byte >= 0x80 ? 2 : singleByte[byte];
+            ascii[byte] = byte >= 0x80 || control ? 2 : byte == '\n' ? 1 : 0;
         }
     }
 };
@@ -382,7 +564,7 @@ constexpr ByteClasses kByteClasses;
 void CheckedInput::skipPlainBytes(std::size_t end)
 {
     // An export is nearly all ASCII text: only the checks of the encoding look at anything else.
-    const auto& classes = check_ == Check::SingleByte ? kByteClasses.singleByte : kByteClasses.ascii;
+    const auto& classes = check_ == Check::SingleByte ? singleByteClasses_ : kByteClasses.ascii;
     const auto* const bytes = reinterpret_cast<const unsigned char*>(pending_.data());
     std::size_t at = checked_;
     int lines = 0;
@@ -410,7 +592,7 @@ void CheckedInput::checkUpTo(std::size_t end)
 {
     const std::size_t limit = std::min(head_ + end, pending_.size());
     while (!fault_ && checked_ < limit) {
-        if (check_ != Check::Utf16 && check_ != Check::None) {
+        if (check_ == Check::Utf8 || check_ == Check::Ascii || check_ == Check::SingleByte) {
             skipPlainBytes(limit);
             if (checked_ >= limit)
                 break;
@@ -429,6 +611,9 @@ void CheckedInput::checkUpTo(std::size_t end)
             break;
         case Check::Utf16:
             checkUtf16();
+            break;
+        case Check::Decoded:
+            checkDecoded();
             break;
         }
         if (checked_ == before && !fault_)

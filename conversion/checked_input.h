@@ -2,7 +2,9 @@
 
 #include "conversion/xml_parser.h"
 
+#include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,8 @@ public:
     virtual ~ByteSource() = default;
     // Fills `buffer` with up to `size` bytes; 0 at the end, -1 on a read failure with `failure` set.
     virtual int read(char* buffer, int size) = 0;
+    // Goes back to the first byte, for a second look; false when the source cannot.
+    virtual bool restart() { return false; }
     std::string failure;
 };
 
@@ -22,10 +26,13 @@ public:
 // the parser cannot be trusted to say the truth:
 // - the encoding: the byte-order mark, the first bytes and the XML declaration must agree, and the
 //   encoding must be one that can be read, before the parser sees anything;
-// - the characters: in UTF-8, UTF-16, US-ASCII and the single-byte code pages every byte sequence must
-//   be valid and every character one that XML allows. The parser takes a NUL for the end of its input
-//   and words bad bytes after its own fashion; a fault found here stops the bytes right before it and
-//   says what it is, with its line;
+// - the characters: in every encoding that the parser reads, every byte sequence must be valid and
+//   every character one that XML allows. The parser takes a NUL for the end of its input, and its
+//   decoders run ahead of it, so that it can say only roughly where bad bytes are; a fault found here
+//   stops the bytes right before it and says what it is, with its line and its bytes. UTF-8, UTF-16,
+//   US-ASCII and the code pages of one byte per character are checked here directly (the bytes that a
+//   code page leaves undefined taken from the parser's own decoder of it); every other encoding through
+//   that decoder itself;
 // - the edges between reads: the parser checks some sequences without asking for more input, so a
 //   read never ends inside "]]>" or inside a word of the XML declaration.
 class CheckedInput final : public xml::ByteInput
@@ -52,9 +59,21 @@ public:
     bool isEmpty() const { return empty_; }
     // Whether the first character after any blanks is '<'; a file where it is not is no XML at all.
     bool startsWithMarkup() const { return startsWithMarkup_; }
+    // Text that stands where the first markup of the file belongs (after the XML declaration, if any),
+    // followed by markup: a file that holds XML after a stray character or word.
+    struct StrayText
+    {
+        int line = 1;
+        std::string text; // as it stands, when it is short and plain ASCII; empty otherwise
+    };
+    const std::optional<StrayText>& strayText() const { return strayText_; }
     std::size_t bytesGiven() const { return given_; }
     // The encoding as the declaration names it, or the one that the first bytes show.
     const std::string& encodingName() const { return encodingName_; }
+    // The name of the parser's decoder that reads the text, and where the text starts (after a
+    // byte-order mark): what a second look at the file needs.
+    std::string decoderName() const;
+    std::size_t textStart() const { return textStart_; }
 
 private:
     enum class Check
@@ -62,8 +81,9 @@ private:
         None, // an encoding that only its decoder knows
         Utf8,
         Ascii,
-        SingleByte, // ISO-8859-n and the windows-125n code pages: every byte is a character
+        SingleByte, // a byte is a character, ASCII is itself: code pages such as windows-1250
         Utf16,
+        Decoded, // every other encoding: through the parser's decoder
     };
 
     void fill(std::size_t wanted);
@@ -78,9 +98,17 @@ private:
     void checkUtf8();
     void checkSingleByte();
     void checkUtf16();
+    void checkDecoded();
+    // The offset in pending_ of the character that gives the decoded text's byte `outputOffset`, in the
+    // bytes from checked_ to `limit`.
+    std::size_t offsetOfDecoded(std::size_t limit, std::size_t outputOffset) const;
+    // The bytes of the sequence at `at` in pending_ that the decoder refuses, as hexadecimal.
+    std::string refusedBytes(std::size_t at) const;
     void noteFault(std::string what);
     std::size_t safeCut(std::size_t cut) const;
     std::string readDeclaration(std::size_t textStart);
+    std::string chooseCheck(const std::string& declared);
+    void findStrayText(std::size_t textStart);
 
     ByteSource& source_;
     std::string pending_;
@@ -97,6 +125,16 @@ private:
     std::string encodingName_ = "UTF-8";
     // The end of the XML declaration in the file, 0 without one.
     std::size_t declarationEnd_ = 0;
+    bool declarationTooLong_ = false;
+    bool declarationUnread_ = false; // it starts as one but is none that can be read
+    std::size_t textStart_ = 0;
+    std::optional<StrayText> strayText_;
+    // For Check::SingleByte: the bytes that skipPlainBytes() leaves to checkSingleByte(), and of those
+    // the ones that the code page leaves undefined.
+    std::array<unsigned char, 256> singleByteClasses_{};
+    std::array<bool, 256> undefinedByte_{};
+    std::unique_ptr<xml::Decoder> decoder_; // for Check::Decoded
+    std::string decoded_;
     int line_ = 1; // of the first byte not yet checked
     std::optional<Fault> fault_;
 };

@@ -2,17 +2,20 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
 #include "conversion/windows1252_decoder.h"
 #include "conversion/xml_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace tarnwick {
 
@@ -62,15 +65,199 @@ std::string withThousands(std::size_t number)
 // for a deep file ours and exact.
 constexpr int kDeepestNesting = 256;
 
+// A second look at a file in which a comment, a CDATA section or a processing instruction runs to the
+// end: where it opens, and whether the end tag of the document element stands after it. The parser
+// says only where it gave up, at the end of the file.
+struct UnclosedOpening
+{
+    int line = 0;
+    bool documentEndAfter = false;
+};
+
+class MarkupScanner
+{
+public:
+    void feed(std::string_view text)
+    {
+        for (const char c : text)
+            step(c);
+    }
+
+    std::optional<UnclosedOpening> unclosed(xml::ErrorKind kind) const
+    {
+        const bool open = (kind == xml::ErrorKind::UnfinishedComment && state_ == State::Comment) ||
+                          (kind == xml::ErrorKind::UnfinishedCdata && state_ == State::Cdata) ||
+                          (kind == xml::ErrorKind::UnfinishedPi && state_ == State::Pi);
+        if (!open)
+            return std::nullopt;
+        return UnclosedOpening{openingLine_, documentEndAfter_};
+    }
+
+private:
+    enum class State
+    {
+        Text,
+        Markup, // after '<', until it shows what it opens
+        Tag,
+        Declaration,        // <!DOCTYPE ...> and its internal subset
+        DeclarationComment, // a comment inside the internal subset
+        Comment,
+        Cdata,
+        Pi,
+    };
+
+    bool recentEndsWith(std::string_view tail) const
+    {
+        return std::string_view(recent_.data(), recent_.size()).ends_with(tail);
+    }
+
+    void enter(State state)
+    {
+        state_ = state;
+        sinceOpening_ = 0;
+    }
+
+    void step(char c)
+    {
+        if (c == '\n')
+            ++line_;
+        std::memmove(recent_.data(), recent_.data() + 1, recent_.size() - 1);
+        recent_.back() = c;
+        ++sinceOpening_;
+        switch (state_) {
+        case State::Text:
+            if (c == '<') {
+                state_ = State::Markup;
+                markupLength_ = 1;
+                openingLine_ = line_;
+            }
+            break;
+        case State::Markup: {
+            // What follows the '<' so far: never more than "<![CDATA[".
+            ++markupLength_;
+            const std::string_view markup(recent_.data() + recent_.size() - markupLength_, markupLength_);
+            const auto isStartOf = [&](std::string_view opening) { return opening.starts_with(markup); };
+            if (markup == "<!--") {
+                enter(State::Comment);
+            } else if (markup == "<![CDATA[") {
+                enter(State::Cdata);
+            } else if (markup == "<?") {
+                enter(State::Pi);
+            } else if (isStartOf("<!--") || isStartOf("<![CDATA[")) {
+            } else {
+                state_ = markup[1] == '!' ? State::Declaration : State::Tag;
+                quote_ = 0;
+                depth_ = 0;
+                inQuotedOrTag(c);
+            }
+            break;
+        }
+        case State::Tag:
+        case State::Declaration:
+            inQuotedOrTag(c);
+            break;
+        case State::DeclarationComment:
+            if (recentEndsWith("-->") && sinceOpening_ >= 3)
+                state_ = State::Declaration;
+            break;
+        case State::Comment:
+        case State::Cdata:
+        case State::Pi: {
+            const bool closed = state_ == State::Comment ? recentEndsWith("-->") && sinceOpening_ >= 3
+                                : state_ == State::Cdata ? recentEndsWith("]]>") && sinceOpening_ >= 3
+                                                         : recentEndsWith("?>") && sinceOpening_ >= 2;
+            if (closed) {
+                state_ = State::Text;
+                documentEndAfter_ = false;
+            } else if (recentEndsWith("</Collection")) {
+                documentEndAfter_ = true;
+            }
+            break;
+        }
+        }
+    }
+
+    void inQuotedOrTag(char c)
+    {
+        if (quote_ != 0) {
+            if (c == quote_)
+                quote_ = 0;
+        } else if (c == '"' || c == '\'') {
+            quote_ = c;
+        } else if (state_ == State::Declaration && c == '[') {
+            ++depth_;
+        } else if (state_ == State::Declaration && c == ']') {
+            --depth_;
+        } else if (state_ == State::Declaration && depth_ > 0 && recentEndsWith("<!--")) {
+            state_ = State::DeclarationComment;
+            sinceOpening_ = 0;
+        } else if (c == '>' && depth_ <= 0) {
+            state_ = State::Text;
+        }
+    }
+
+    State state_ = State::Text;
+    int line_ = 1;
+    int openingLine_ = 1;
+    std::size_t markupLength_ = 0;
+    std::array<char, 16> recent_{}; // the last characters, the newest last
+    std::size_t sinceOpening_ = 0;
+    char quote_ = 0;
+    int depth_ = 0;
+    bool documentEndAfter_ = false;
+};
+
+std::optional<UnclosedOpening> findUnclosedOpening(ByteSource& source, const CheckedInput& input,
+                                                   xml::ErrorKind kind)
+{
+    if (!source.restart())
+        return std::nullopt;
+    const auto decoder = xml::Decoder::open(input.decoderName());
+    if (!decoder)
+        return std::nullopt;
+    MarkupScanner scanner;
+    std::vector<char> buffer(64 * 1024);
+    std::string bytes;
+    std::string text;
+    std::size_t skip = input.textStart();
+    for (;;) {
+        const int count = source.read(buffer.data(), static_cast<int>(buffer.size()));
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        bytes.append(buffer.data(), static_cast<std::size_t>(count));
+        const std::size_t skipped = std::min(skip, bytes.size());
+        bytes.erase(0, skipped);
+        skip -= skipped;
+        text.clear();
+        const auto decoded = decoder->decode(bytes, text);
+        if (decoded.stop == xml::Decoder::Stop::Invalid)
+            return std::nullopt;
+        bytes.erase(0, decoded.taken);
+        scanner.feed(text);
+    }
+    return scanner.unclosed(kind);
+}
+
 // Why the parser refused the file, in words a person reads.
-std::string reasonOf(const xml::Error& error, const CheckedInput& input)
+std::string reasonOf(const xml::Error& error, const CheckedInput& input, ByteSource& source)
 {
     const auto at = " at line " + std::to_string(error.line);
     const auto line = "line " + std::to_string(error.line) + ": ";
     // An unfinished construct that the end of the file did not cut short ran past the parser's limit.
+    // One that runs to the end is cut short only where the document does not end after its start.
     const auto unfinished = [&](const char* what) {
-        if (error.atEndOfInput)
+        if (error.atEndOfInput) {
+            const auto opening = findUnclosedOpening(source, input, error.kind);
+            if (opening && opening->documentEndAfter)
+                return "line " + std::to_string(opening->line) + ": " + what +
+                       " that starts here is never closed";
+            if (opening && opening->line != error.line)
+                return line + "the file ends inside " + what + " that starts on line " +
+                       std::to_string(opening->line) + ": it has been cut short";
             return line + "the file ends inside " + what + ": it has been cut short";
+        }
         if (input.bytesGiven() > xml::textLengthLimit())
             return std::string(what) + " longer than " + withThousands(xml::textLengthLimit()) +
                    " characters" + at;
@@ -109,7 +296,7 @@ public:
     std::string refusal;
     bool sawDocumentElement = false;
 
-    bool startElement(std::string_view localName, bool hasPrefix, int line) override
+    bool startElement(const xml::ElementName& name, int line) override
     {
         ++depth_;
         if (depth_ > kDeepestNesting)
@@ -117,12 +304,17 @@ public:
                           " levels deep at line " + std::to_string(line));
         if (capture_ != nullptr)
             return true; // text of nested elements belongs to the captured text
-        const auto is = [&](std::string_view name) { return !hasPrefix && localName == name; };
+        // An export's elements are in no namespace: one in a namespace, by a prefix or by a default
+        // namespace, is another vocabulary's element of the same name.
+        const auto is = [&](std::string_view wanted) {
+            return name.prefix.empty() && name.namespaceUri.empty() && name.localName == wanted;
+        };
         switch (depth_) {
         case kCollectionDepth:
             sawDocumentElement = true;
             if (!is("Collection"))
-                return refuse("the document element is not Collection");
+                return refuse("line " + std::to_string(line) + ": the document element is " + describe(name) +
+                              ", not Collection");
             break;
         case kTitleDepth:
             inTitle_ = is("DVD");
@@ -194,14 +386,35 @@ public:
             capture_->append(text);
     }
 
-    // Entity declarations are refused outright: real exports have none, and refusing them rules out
-    // expansion bombs and every way of pulling outside content in through an entity.
-    bool entityDeclared() override
+    // Entities other than XML's own are refused outright: real exports have none, and refusing them
+    // rules out expansion bombs, every way of pulling outside content in through an entity, and a
+    // reference that an external document type would have to declare losing its text.
+    bool entityDeclared(int line) override
     {
-        return refuse("the file declares entities, which a collection export never does");
+        return refuse("line " + std::to_string(line) +
+                      ": the file declares entities, which a collection export never does");
+    }
+
+    bool entityReferenced(std::string_view reference, int line) override
+    {
+        return refuse("line " + std::to_string(line) + ": the file refers to the entity " +
+                      text::quoted(reference) +
+                      ", which is none of XML's own (&amp; &lt; &gt; &quot; &apos;): a collection export "
+                      "never uses another");
     }
 
 private:
+    static std::string describe(const xml::ElementName& name)
+    {
+        std::string written(name.localName);
+        if (!name.prefix.empty())
+            written = std::string(name.prefix) + ":" + written;
+        written = text::quoted(written);
+        if (!name.namespaceUri.empty())
+            written += " in the namespace " + text::quoted(name.namespaceUri);
+        return written;
+    }
+
     bool refuse(std::string reason)
     {
         if (refusal.empty())
@@ -240,17 +453,25 @@ void registerDecoders()
 class MemorySource final : public ByteSource
 {
 public:
-    explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+    explicit MemorySource(std::string_view bytes) : all_(bytes), bytes_(bytes) {}
 
     int read(char* buffer, int size) override
     {
         const auto count = std::min(bytes_.size(), static_cast<std::size_t>(size));
-        std::memcpy(buffer, bytes_.data(), count);
+        if (count > 0)
+            std::memcpy(buffer, bytes_.data(), count);
         bytes_.remove_prefix(count);
         return static_cast<int>(count);
     }
 
+    bool restart() override
+    {
+        bytes_ = all_;
+        return true;
+    }
+
 private:
+    std::string_view all_;
     std::string_view bytes_;
 };
 
@@ -269,6 +490,18 @@ public:
         return static_cast<int>(count);
     }
 
+    bool restart() override
+    {
+        // The same open file, so that the second reading reads what the first one did.
+        std::clearerr(file_.get());
+        if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
+            failure = "cannot read the file again: " + std::generic_category().message(errno);
+            return false;
+        }
+        failure.clear();
+        return true;
+    }
+
 private:
     FileHandle file_;
 };
@@ -285,7 +518,7 @@ bool comesBefore(const xml::Error& error, const CheckedInput::Fault& fault)
 // The one reason of a refused file: a failed read first, then whichever problem comes first in the
 // file. A fault that the reader found stops the bytes before it, so what the parser says on that line
 // or later follows from the stop.
-std::string problemOf(const ByteSource& source, const CheckedInput& input, const CollectionBuilder& builder,
+std::string problemOf(ByteSource& source, const CheckedInput& input, const CollectionBuilder& builder,
                       const xml::Outcome& outcome)
 {
     if (!source.failure.empty())
@@ -293,8 +526,16 @@ std::string problemOf(const ByteSource& source, const CheckedInput& input, const
     if (!builder.refusal.empty())
         return builder.refusal;
     const auto& fatal = outcome.firstFatal;
-    if (fatal && fatal->kind == xml::ErrorKind::NoDocument && !input.startsWithMarkup())
-        return reasonOf(*fatal, input);
+    if (fatal && fatal->kind == xml::ErrorKind::NoDocument) {
+        const auto& stray = input.strayText();
+        const auto& fault = input.fault();
+        if (stray && (!fault || fault->line > stray->line))
+            return "line " + std::to_string(stray->line) + ": the file holds " +
+                   (stray->text.empty() ? std::string("text") : text::quoted(stray->text)) +
+                   " before its first element, where XML allows no text";
+        if (!input.startsWithMarkup())
+            return reasonOf(*fatal, input, source);
+    }
     if (const auto& fault = input.fault(); fault && !(fatal && comesBefore(*fatal, *fault)))
         return fault->reason;
     if (outcome.decoderFailureLine)
@@ -303,9 +544,9 @@ std::string problemOf(const ByteSource& source, const CheckedInput& input, const
                std::to_string(*outcome.decoderFailureLine) + ")";
     if (!outcome.wellFormed) {
         if (fatal)
-            return reasonOf(*fatal, input);
+            return reasonOf(*fatal, input, source);
         if (outcome.firstError)
-            return reasonOf(*outcome.firstError, input);
+            return reasonOf(*outcome.firstError, input, source);
         return "the file is not well-formed XML";
     }
     if (!builder.sawDocumentElement)
@@ -317,7 +558,7 @@ std::string problemOf(const ByteSource& source, const CheckedInput& input, const
 
 // One parse that pulls the whole input through the reader's checks and the parser's own reading and
 // decoding: the bytes never sit in memory as a whole.
-CollectionReadResult parseFrom(ByteSource& source)
+CollectionReadResult parseWithParser(ByteSource& source)
 {
     registerDecoders();
     CheckedInput input(source);
@@ -337,12 +578,32 @@ CollectionReadResult parseFrom(ByteSource& source)
     return result;
 }
 
+// Nearly every export is read by the fast pass alone; at its first doubt the file is read again by
+// the parser, which decides and words every refusal.
+CollectionReadResult parseFrom(ByteSource& source)
+{
+    {
+        CollectionBuilder builder;
+        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty())
+            return {std::move(builder.collection), {}};
+    }
+    if (!source.restart())
+        return {std::nullopt, source.failure};
+    return parseWithParser(source);
+}
+
 } // namespace
 
 CollectionReadResult parseCollection(std::string_view bytes)
 {
     MemorySource source(bytes);
     return parseFrom(source);
+}
+
+CollectionReadResult parseCollectionWithParser(std::string_view bytes)
+{
+    MemorySource source(bytes);
+    return parseWithParser(source);
 }
 
 CollectionReadResult readCollectionFile(const std::string& path)

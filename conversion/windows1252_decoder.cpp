@@ -10,13 +10,6 @@ namespace tarnwick {
 
 namespace {
 
-// The characters of the bytes 0x80 to 0x9F; every other byte is the character of the same number.
-constexpr std::array<char32_t, 32> kUpperControlRange = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 struct Utf8Sequence
 {
     std::uint8_t length = 0;
@@ -46,9 +39,7 @@ constexpr std::array<Utf8Sequence, 128> makeUpperHalfTable()
 {
     std::array<Utf8Sequence, 128> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const char32_t c =
-            i < kUpperControlRange.size() ? kUpperControlRange[i] : static_cast<char32_t>(0x80 + i);
-        table[i] = encode(c);
+        table[i] = encode(windows1252Character(static_cast<unsigned char>(0x80 + i)));
     }
     return table;
 }

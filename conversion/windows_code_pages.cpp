@@ -189,6 +189,26 @@ void appendUtf8(unsigned char*& out, char32_t c)
 
 constexpr char32_t kRefused = 0xFFFFFFFF;
 
+// Bytes that Windows takes for the lead of a pair in a user-defined row, where glibc takes them for no
+// start of a character: both refuse the bytes, and so a refusal names the one byte on both.
+struct NoLeadBytes
+{
+    UINT codePage;
+    unsigned char first;
+    unsigned char last;
+};
+constexpr NoLeadBytes kNoLeadBytes[] = {
+    {950, 0x81, 0xA0}, {950, 0xFA, 0xFE}, {949, 0xC9, 0xC9}, {949, 0xFE, 0xFE}};
+
+bool startsNoCharacter(const CodePage& page, unsigned char lead)
+{
+    for (const auto& range : kNoLeadBytes) {
+        if (range.codePage == page.codePage && lead >= range.first && lead <= range.last)
+            return true;
+    }
+    return false;
+}
+
 // How many bytes the character that starts at `in` has, or 0 when the byte starts none.
 std::size_t characterLength(const CodePage& page, unsigned char lead)
 {
@@ -198,6 +218,8 @@ std::size_t characterLength(const CodePage& page, unsigned char lead)
     case Layout::SingleByte:
         return 1;
     case Layout::LeadBytes:
+        if (startsNoCharacter(page, lead))
+            return 0;
         return IsDBCSLeadByteEx(page.codePage, lead) != 0 ? 2 : 1;
     case Layout::EucJp:
         return lead == 0x8E || (lead >= 0xA1 && lead <= 0xFE) ? 2 : lead == 0x8F || lead == 0xFF ? 0 : 1;

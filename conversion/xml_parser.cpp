@@ -176,13 +176,23 @@ std::string_view textOf(const xmlChar* text, int length)
     return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)};
 }
 
-void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*, int,
+std::string_view textOf(const xmlChar* text)
+{
+    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+int lineOf(const Parse& parse)
+{
+    return xmlSAX2GetLineNumber(parse.context);
+}
+
+void onStartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri, int,
                     const xmlChar**, int, int, const xmlChar**)
 {
     auto& parse = parseOf(userData);
     parse.guarded([&] {
-        const auto name = reinterpret_cast<const char*>(localName);
-        if (!parse.events.startElement(name, prefix != nullptr, xmlSAX2GetLineNumber(parse.context)))
+        const ElementName name{textOf(localName), textOf(prefix), textOf(uri)};
+        if (!parse.events.startElement(name, lineOf(parse)))
             parse.stop();
     });
 }
@@ -199,24 +209,42 @@ void onCharacters(void* userData, const xmlChar* text, int length)
     parse.guarded([&] { parse.events.characters(textOf(text, length)); });
 }
 
-void onEntity(void* userData)
+void onEntityDeclaration(void* userData, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
 {
     auto& parse = parseOf(userData);
     parse.guarded([&] {
-        if (!parse.events.entityDeclared())
+        if (!parse.events.entityDeclared(lineOf(parse)))
             parse.stop();
     });
 }
 
-void onEntityDeclaration(void* userData, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*)
-{
-    onEntity(userData);
-}
-
-void onUnparsedEntityDeclaration(void* userData, const xmlChar*, const xmlChar*, const xmlChar*,
+void onUnparsedEntityDeclaration(void* userData, const xmlChar* name, const xmlChar*, const xmlChar*,
                                  const xmlChar*)
 {
-    onEntity(userData);
+    onEntityDeclaration(userData, name, 0, nullptr, nullptr, nullptr);
+}
+
+// The parser asks for every entity that is none of XML's own before it looks for a declaration, and
+// an undeclared one is no error of its own where an external document type might declare it: the
+// reference would then lose its text without a word.
+xmlEntityPtr onEntityReference(Parse& parse, const char* sign, const xmlChar* name)
+{
+    parse.guarded([&] {
+        if (!parse.events.entityReferenced(std::string(sign) + std::string(textOf(name)) + ";",
+                                           lineOf(parse)))
+            parse.stop();
+    });
+    return nullptr;
+}
+
+xmlEntityPtr onGetEntity(void* userData, const xmlChar* name)
+{
+    return onEntityReference(parseOf(userData), "&", name);
+}
+
+xmlEntityPtr onGetParameterEntity(void* userData, const xmlChar* name)
+{
+    return onEntityReference(parseOf(userData), "%", name);
 }
 
 void onError(void* userData, xmlErrorPtr error)
@@ -239,7 +267,8 @@ void onDecoderError(void* userData, xmlErrorPtr error)
 }
 
 // Only the callbacks below are set: with no external-subset or entity resolver the parser never
-// loads anything but the bytes it is given.
+// loads anything but the bytes it is given, and with an entity lookup that finds nothing it expands
+// no entity but XML's own.
 xmlSAXHandler makeSaxHandler()
 {
     xmlSAXHandler handler;
@@ -252,6 +281,8 @@ xmlSAXHandler makeSaxHandler()
     handler.cdataBlock = onCharacters;
     handler.entityDecl = onEntityDeclaration;
     handler.unparsedEntityDecl = onUnparsedEntityDeclaration;
+    handler.getEntity = onGetEntity;
+    handler.getParameterEntity = onGetParameterEntity;
     handler.serror = onError;
     return handler;
 }
@@ -369,6 +400,105 @@ DecoderAvailability decoderFor(const std::string& encodingName)
         converted = xmlCharEncInFunc(handler, out.get(), in.get());
     xmlCharEncCloseFunc(handler);
     return converted >= 0 ? DecoderAvailability::Available : DecoderAvailability::NotInput;
+}
+
+struct Decoder::Handles
+{
+    xmlCharEncodingHandlerPtr handler = nullptr;
+    xmlBufferPtr in = nullptr;
+    xmlBufferPtr out = nullptr;
+
+    ~Handles()
+    {
+        if (out != nullptr)
+            xmlBufferFree(out);
+        if (in != nullptr)
+            xmlBufferFree(in);
+        if (handler != nullptr)
+            xmlCharEncCloseFunc(handler);
+    }
+};
+
+Decoder::Decoder(std::unique_ptr<Handles> handles) : handles_(std::move(handles))
+{}
+
+Decoder::~Decoder() = default;
+
+std::unique_ptr<Decoder> Decoder::open(const std::string& encodingName)
+{
+    if (decoderFor(encodingName) != DecoderAvailability::Available)
+        return nullptr;
+    auto handles = std::make_unique<Handles>();
+    handles->handler = xmlFindCharEncodingHandler(encodingName.c_str());
+    handles->in = xmlBufferCreate();
+    handles->out = xmlBufferCreate();
+    if (handles->handler == nullptr || handles->in == nullptr || handles->out == nullptr)
+        throw std::bad_alloc();
+    return std::unique_ptr<Decoder>(new Decoder(std::move(handles)));
+}
+
+namespace {
+
+// The parser reports a decoder's failure to the thread's error handler, which during a parse is the
+// parse's own: a look at the bytes is no failure of the parse.
+class QuietErrors
+{
+public:
+    QuietErrors() : handler_(xmlStructuredError), context_(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(nullptr, ignoreError);
+    }
+    ~QuietErrors() { xmlSetStructuredErrorFunc(context_, handler_); }
+    QuietErrors(const QuietErrors&) = delete;
+    QuietErrors& operator=(const QuietErrors&) = delete;
+
+private:
+    static void ignoreError(void*, xmlErrorPtr) {}
+    xmlStructuredErrorFunc handler_;
+    void* context_;
+};
+
+} // namespace
+
+Decoder::Result Decoder::decode(std::string_view in, std::string& out)
+{
+    // In pieces, so that the parser's buffers stay small.
+    constexpr std::size_t kPiece = 16 * 1024;
+    constexpr int kLongestCharacter = 8;
+    const QuietErrors quiet;
+    Handles& h = *handles_;
+    Result result;
+    while (result.taken < in.size()) {
+        const std::size_t piece = std::min(kPiece, in.size() - result.taken);
+        xmlBufferEmpty(h.in);
+        if (xmlBufferAdd(h.in, reinterpret_cast<const xmlChar*>(in.data() + result.taken),
+                         static_cast<int>(piece)) != 0)
+            throw std::bad_alloc();
+        while (xmlBufferLength(h.in) > 0) {
+            const int before = xmlBufferLength(h.in);
+            xmlBufferEmpty(h.out);
+            const int converted = xmlCharEncInFunc(h.handler, h.out, h.in);
+            out.append(reinterpret_cast<const char*>(xmlBufferContent(h.out)),
+                       static_cast<std::size_t>(xmlBufferLength(h.out)));
+            const int left = xmlBufferLength(h.in);
+            result.taken += static_cast<std::size_t>(before - left);
+            // A failure is answered when nothing before it is left to give.
+            if (converted < 0) {
+                result.stop = Stop::Invalid;
+                return result;
+            }
+            if (left == before && xmlBufferLength(h.out) == 0) {
+                // A decoder that takes nothing has the start of a character that the bytes after this
+                // piece may complete, or it cannot go on (some answer a bad byte so).
+                const bool more = result.taken + static_cast<std::size_t>(left) < in.size();
+                if (more && left <= kLongestCharacter)
+                    break;
+                result.stop = !more && left <= kLongestCharacter ? Stop::Incomplete : Stop::Invalid;
+                return result;
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace tarnwick::xml

@@ -4,6 +4,7 @@
 // appears only in xml_parser.cpp, so that a new version of it changes that one file.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,19 +20,31 @@ public:
     virtual int read(char* buffer, int size) = 0;
 };
 
+// The name of an element as the parser resolves it.
+struct ElementName
+{
+    std::string_view localName;
+    std::string_view prefix;       // empty without one
+    std::string_view namespaceUri; // empty for an element in no namespace
+};
+
 // What the parser reports of a document while it reads it, in UTF-8. An event may throw
-// std::bad_alloc: the parse stops and parse() throws it again.
+// std::bad_alloc: the parse stops and parse() throws it again. `line` is always the line where the
+// parser stands, which for an element is the line of its start tag.
 class DocumentEvents
 {
 public:
     virtual ~DocumentEvents() = default;
-    // False stops the parse. `line` is the line of the start tag.
-    virtual bool startElement(std::string_view localName, bool hasPrefix, int line) = 0;
+    // False stops the parse.
+    virtual bool startElement(const ElementName& name, int line) = 0;
     virtual void endElement() = 0;
     // Character data, CDATA sections and the text of references alike; one text may come in pieces.
     virtual void characters(std::string_view text) = 0;
     // False stops the parse.
-    virtual bool entityDeclared() = 0;
+    virtual bool entityDeclared(int line) = 0;
+    // A reference to an entity that is none of XML's own five, "&name;" or, in a document type,
+    // "%name;", declared or not: the parser gives it no text of its own. False stops the parse.
+    virtual bool entityReferenced(std::string_view reference, int line) = 0;
 };
 
 // The parser's errors by what they mean to the reader.
@@ -114,5 +127,37 @@ enum class DecoderAvailability
 };
 
 DecoderAvailability decoderFor(const std::string& encodingName);
+
+// One of the parser's decoders, to look at bytes as a parse reads them: the same decoder, so that it
+// finds exactly the bytes that the parse would fail on.
+class Decoder
+{
+public:
+    // Empty when the parser reads no text in `encodingName`.
+    static std::unique_ptr<Decoder> open(const std::string& encodingName);
+    ~Decoder();
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+
+    enum class Stop
+    {
+        End,        // every byte given is decoded
+        Incomplete, // the bytes end inside a character: its start is left
+        Invalid,    // a byte sequence that the encoding does not have starts there
+    };
+    struct Result
+    {
+        std::size_t taken = 0; // the bytes decoded
+        Stop stop = Stop::End;
+    };
+    // Decodes `in` from its start, appending the characters as UTF-8 to `out`. A decoder of an
+    // encoding with shift states goes on from where the last call left it.
+    Result decode(std::string_view in, std::string& out);
+
+private:
+    struct Handles;
+    explicit Decoder(std::unique_ptr<Handles> handles);
+    std::unique_ptr<Handles> handles_;
+};
 
 } // namespace tarnwick::xml

@@ -23,6 +23,7 @@
 namespace tarnwick {
 namespace {
 
+using namespace std::literals;
 using test::collectionOf;
 using test::samplePath;
 using test::TempFolder;
@@ -114,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{"T", {{"", ""}}}}}},
         ModelCase{"names match exactly",
                   "<dvd><Title>lower</Title></dvd><DVD><title>x</title></DVD>",
-                  {{{"", {}}}}}));
+                  {{{"", {}}}}},
+        ModelCase{
+            "elements in a namespace are not the export's",
+            "<DVD xmlns=\"urn:x\"><Title>N</Title></DVD><n:DVD xmlns:n=\"urn:x\"/><DVD><Title "
+            "xmlns=\"urn:x\">M</Title><Discs><D><DiscIDSideA xmlns=\"urn:x\">a</DiscIDSideA></D></Discs>"
+            "</DVD>",
+            {{{"", {{"", ""}}}}}}));
 
 TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
 {
@@ -221,8 +228,10 @@ struct ReadEdgeCase
 {
     std::string name;
     std::string bytes;
-    // A part of the reason for a refused file; empty for a file that converts to kOneTitle.
+    // A part of the reason for a refused file; empty for a file that converts to one title of this
+    // text with the identifier 0123456789ABCDEF.
     std::string reason;
+    std::string title = "T";
 };
 
 void PrintTo(const ReadEdgeCase& c, std::ostream* out)
@@ -232,6 +241,116 @@ void PrintTo(const ReadEdgeCase& c, std::ostream* out)
 
 const std::string kOneTitle = "<DVD><Title>T</Title><Discs><D><DiscIDSideA>0123456789ABCDEF</DiscIDSideA></D>"
                               "</Discs></DVD>";
+
+// Every encoding that the reader takes, on both builds: one character that is not ASCII, and a byte
+// sequence that the encoding does not have, with the reason that names it.
+struct EncodingCase
+{
+    const char* declared;
+    std::string_view character;
+    const char* utf8;
+    std::string_view bad; // empty where every byte is a character
+    const char* reason;
+    bool utf16 = false; // little-endian with a byte-order mark; the rest single bytes over ASCII
+};
+
+const EncodingCase kEncodings[] = {
+    {"UTF-8", "\xE2\x82\xAC", "\xE2\x82\xAC", "\xC0\xAF", "the bytes there are not valid UTF-8 (0xC0 0xAF)"},
+    {"UTF-16", "\x3D\xD8\x00\xDE"sv, "\xF0\x9F\x98\x80", "\x00\xDC"sv,
+     "the file holds bytes that are not valid UTF-16 (0x00 0xDC: the second half of a pair without the "
+     "first)",
+     true},
+    {"US-ASCII", "A", "A", "\x80",
+     "the byte 0x80 is no character of US-ASCII, the encoding that the XML declaration names"},
+    {"ISO-8859-1", "\xE9", "\xC3\xA9", "", ""},
+    {"ISO-8859-2", "\xB3", "\xC5\x82", "", ""},
+    {"ISO-8859-3", "\xB6", "\xC4\xA5", "\xA5", "the bytes there are not valid ISO-8859-3 (0xA5)"},
+    {"ISO-8859-4", "\xE0", "\xC4\x81", "", ""},
+    {"ISO-8859-5", "\xB6", "\xD0\x96", "", ""},
+    {"ISO-8859-6", "\xD9", "\xD8\xB9", "\xA1", "the bytes there are not valid ISO-8859-6 (0xA1)"},
+    {"ISO-8859-7", "\xE1", "\xCE\xB1", "\xAE", "the bytes there are not valid ISO-8859-7 (0xAE)"},
+    {"ISO-8859-8", "\xE0", "\xD7\x90", "\xBF", "the bytes there are not valid ISO-8859-8 (0xBF)"},
+    {"ISO-8859-9", "\xFE", "\xC5\x9F", "", ""},
+    {"ISO-8859-10", "\xE0", "\xC4\x81", "", ""},
+    {"ISO-8859-11", "\xA1", "\xE0\xB8\x81", "\xDB", "the bytes there are not valid ISO-8859-11 (0xDB)"},
+    {"ISO-8859-13", "\xE0", "\xC4\x85", "", ""},
+    {"ISO-8859-14", "\xF0", "\xC5\xB5", "", ""},
+    {"ISO-8859-15", "\xA4", "\xE2\x82\xAC", "", ""},
+    {"ISO-8859-16", "\xBA", "\xC8\x99", "", ""},
+    {"windows-874", "\xA1", "\xE0\xB8\x81", "\xDB", "the bytes there are not valid windows-874 (0xDB)"},
+    {"windows-1250", "\xB3", "\xC5\x82", "\x81", "the bytes there are not valid windows-1250 (0x81)"},
+    {"windows-1251", "\xC6", "\xD0\x96", "\x98", "the bytes there are not valid windows-1251 (0x98)"},
+    {"windows-1252", "\x80", "\xE2\x82\xAC", "", ""},
+    {"windows-1253", "\xE1", "\xCE\xB1", "\xD2", "the bytes there are not valid windows-1253 (0xD2)"},
+    {"windows-1254", "\xFE", "\xC5\x9F", "\x8E", "the bytes there are not valid windows-1254 (0x8E)"},
+    {"windows-1255", "\xE0", "\xD7\x90", "\xD9", "the bytes there are not valid windows-1255 (0xD9)"},
+    {"windows-1256", "\xDA", "\xD8\xB9", "", ""},
+    {"windows-1257", "\xE0", "\xC4\x85", "\xA5", "the bytes there are not valid windows-1257 (0xA5)"},
+    {"windows-1258", "\xE3", "\xC4\x83", "\x8A", "the bytes there are not valid windows-1258 (0x8A)"},
+    {"KOI8-R", "\xF6", "\xD0\x96", "", ""},
+    {"KOI8-U", "\xA7", "\xD1\x97", "", ""},
+    {"Shift_JIS", "\x90\xE7", "\xE5\x8D\x83", "\x85\x40",
+     "the bytes there are not valid Shift_JIS (0x85 0x40)"},
+    {"CP932", "\x87\x40", "\xE2\x91\xA0", "\x85\x40", "the bytes there are not valid CP932 (0x85 0x40)"},
+    {"EUC-JP", "\xA4\xC8", "\xE3\x81\xA8", "\xA4\x30", "the bytes there are not valid EUC-JP (0xA4 0x30)"},
+    {"GB2312", "\xD4\xC6", "\xE4\xBA\x91", "\x81\x40", "the bytes there are not valid GB2312 (0x81)"},
+    {"GBK", "\x81\x40", "\xE4\xB8\x82", "\xA1\x40", "the bytes there are not valid GBK (0xA1 0x40)"},
+    {"Big5", "\xA4\x40", "\xE4\xB8\x80", "\x81\x40", "the bytes there are not valid Big5 (0x81)"},
+    {"EUC-KR", "\xB0\xA1", "\xEA\xB0\x80", "\xA1\x41", "the bytes there are not valid EUC-KR (0xA1 0x41)"},
+    {"CP949", "\x81\x41", "\xEA\xB0\x82", "\xC9\xA1", "the bytes there are not valid CP949 (0xC9)"},
+};
+
+// For each encoding and each of the first two read edges: its character across the edge, its bad
+// bytes across it and a NUL at it, each on a line that the lines of the title before it push far on.
+void addEveryEncodingAtTheMarks(std::vector<ReadEdgeCase>& cases)
+{
+    for (const auto& encoding : kEncodings) {
+        const std::size_t width = encoding.utf16 ? 2 : 1;
+        const auto wide = [&](const std::string& ascii) {
+            if (!encoding.utf16)
+                return ascii;
+            std::string out;
+            for (const char c : ascii) {
+                out += c;
+                out += '\0';
+            }
+            return out;
+        };
+        std::string name = encoding.declared;
+        std::replace(name.begin(), name.end(), '-', '_');
+        const std::string start = (encoding.utf16 ? "\xFF\xFE" : "") +
+                                  wide(std::string("<?xml version=\"1.0\" encoding=\"") + encoding.declared +
+                                       "\"?>\n<Collection>\n\n<DVD><Title>");
+        const std::string end =
+            wide("y</Title><Discs><D><DiscIDSideA>0123456789ABCDEF</DiscIDSideA></D></Discs>"
+                 "</DVD>\n</Collection>\n");
+        for (const std::size_t mark : {4000U, 8000U}) {
+            const auto add = [&](const std::string& what, std::size_t at, const std::string& sequence,
+                                 const std::string& reason, const std::string& utf8) {
+                // Text with a line break now and then, up to `at` bytes into the file.
+                std::string pad;
+                int lines = 4;
+                while (start.size() + (pad.size() + 1) * width <= at) {
+                    pad += pad.size() % 50 == 49 ? '\n' : 'x';
+                    lines += pad.back() == '\n' ? 1 : 0;
+                }
+                if (pad.back() == '\n') {
+                    pad.back() = 'x';
+                    --lines;
+                }
+                const std::string full =
+                    reason.empty() ? "" : "line " + std::to_string(lines) + ": " + reason;
+                cases.push_back({name + "_" + what + std::to_string(mark), start + wide(pad) + sequence + end,
+                                 full, pad + utf8 + "y"});
+            };
+            add("CharacterAcross", mark - width, std::string(encoding.character), "", encoding.utf8);
+            if (!encoding.bad.empty())
+                add("BadBytesAcross", mark - width, std::string(encoding.bad), encoding.reason, "");
+            add("NulAt", mark, encoding.utf16 ? std::string(2, '\0') : std::string(1, '\0'),
+                "a NUL character (U+0000) is not allowed in XML", "");
+        }
+    }
+}
 
 std::vector<ReadEdgeCase> readEdgeCases()
 {
@@ -293,6 +412,7 @@ std::vector<ReadEdgeCase> readEdgeCases()
             }
         }
     }
+    addEveryEncodingAtTheMarks(cases);
     return cases;
 }
 
@@ -304,7 +424,7 @@ TEST_P(ReadEdges, DoNotChangeTheAnswer)
     const auto result = parseCollection(GetParam().bytes);
     if (GetParam().reason.empty()) {
         ASSERT_TRUE(result.collection) << result.problem;
-        EXPECT_EQ(*result.collection, (Collection{{{"T", {{"0123456789ABCDEF", ""}}}}}));
+        EXPECT_EQ(*result.collection, (Collection{{{GetParam().title, {{"0123456789ABCDEF", ""}}}}}));
         return;
     }
     EXPECT_FALSE(result.collection);

@@ -75,7 +75,8 @@ TEST_F(HostileRun, AnEntityFromTheNetworkIsRefusedWithoutConnecting)
 }
 
 // An external document type is never loaded: the file converts as if it had none. Were it loaded,
-// its entity declaration would make the file a refused one, or its text would show up in the title.
+// its entity declaration would make the file a refused one. A reference to the entity that it declares
+// is refused, with its line, rather than read as no text.
 TEST_F(HostileRun, AnExternalDocumentTypeIsNeverLoaded)
 {
     const LoopbackListener listener;
@@ -85,11 +86,21 @@ TEST_F(HostileRun, AnExternalDocumentTypeIsNeverLoaded)
     for (const auto& systemId : systemIds) {
         SCOPED_TRACE(systemId);
         startAfresh();
-        writeCollectionFile("<?xml version=\"1.0\"?><!DOCTYPE Collection SYSTEM \"" + systemId +
-                            "\"><Collection>" + titleOf("A&secret;B", discOf(kIdA)) + "</Collection>");
+        const std::string start =
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE Collection SYSTEM \"" + systemId + "\">\n";
+        writeCollectionFile(start + "<Collection>" + titleOf("AB", discOf(kIdA)) + "</Collection>");
         EXPECT_EQ(run(), RunEnd::Finished);
         EXPECT_EQ(window.messages, Texts{messages::kFinished});
         EXPECT_EQ(exported(), "AB_1A.dvdid.xml");
+
+        startAfresh();
+        writeCollectionFile(start + "<Collection>\n" + titleOf("A&secret;B", discOf(kIdA)) + "</Collection>");
+        EXPECT_EQ(run(), RunEnd::Refused);
+        ASSERT_EQ(window.details.size(), 1U);
+        EXPECT_NE(window.details[0].find("line 4: the file refers to the entity \"&secret;\""),
+                  std::string::npos)
+            << window.details[0];
+        EXPECT_EQ(exported(), "");
     }
     EXPECT_FALSE(listener.wasContacted());
 }

@@ -56,10 +56,21 @@ std::string manyTitles(int count)
     return body;
 }
 
-// Both builds read the code page and refuse the undefined bytes with the same reason.
-std::string encodingRefusal(const std::string& encoding)
+// A collection cut short after `titles`: its end tag is missing too.
+std::string cutShort(const std::string& titles)
 {
-    return "bytes that are not valid " + encoding;
+    const std::string whole = collectionOf(titles);
+    return whole.substr(0, whole.size() - std::string("</Collection>").size());
+}
+
+// A real export's shape around a section that opens on line 2 and is never closed: 600 more lines
+// follow it, and the document element's end tag.
+std::string neverClosed(const std::string& opening)
+{
+    std::string xml = "<Collection>\n<DVD><Title>" + opening + "X</Title>" + kDisc + "</DVD>\n";
+    for (int i = 0; i < 600; ++i)
+        xml += "<DVD><Title>T" + std::to_string(i) + "</Title>" + kDisc + "</DVD>\n";
+    return xml + "</Collection>\n";
 }
 
 // "]]>" in character data, placed so that the 256 KiB mark of the file falls between its characters.
@@ -171,14 +182,58 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TruncatedInAnIdentifier",
                     collectionOf(kCompleteTitle).substr(0, collectionOf(kCompleteTitle).find("90EAD")),
                     "line"},
-        RefusedCase{"TruncatedInACdataSection", collectionOf(kCompleteTitle + "<DVD><Title><![CDATA[Half"),
+        RefusedCase{"TruncatedInACdataSection", cutShort(kCompleteTitle + "<DVD><Title><![CDATA[Half"),
                     "line 3: the file ends inside a CDATA section: it has been cut short"},
-        RefusedCase{"TruncatedInAComment", collectionOf(kCompleteTitle + "<!-- half"),
+        RefusedCase{"TruncatedInAComment", cutShort(kCompleteTitle + "<!-- half"),
                     "line 3: the file ends inside a comment: it has been cut short"},
+        RefusedCase{
+            "TruncatedInACdataSectionOpenedLinesBefore",
+            cutShort(kCompleteTitle + "<DVD><Title><![CDATA[Half\nof a\ntitle"),
+            "line 5: the file ends inside a CDATA section that starts on line 3: it has been cut short"},
+        // A section that swallows the rest of the file, the end tag of the document element included.
+        RefusedCase{"CdataSectionNeverClosed", neverClosed("<![CDATA["),
+                    "line 2: a CDATA section that starts here is never closed"},
+        RefusedCase{"CommentNeverClosed", neverClosed("<!--"),
+                    "line 2: a comment that starts here is never closed"},
+        RefusedCase{"ProcessingInstructionNeverClosed", neverClosed("<?pi "),
+                    "line 2: a processing instruction that starts here is never closed"},
+        RefusedCase{"CdataSectionNeverClosedInUtf16", utf16le(neverClosed("<![CDATA[")),
+                    "line 2: a CDATA section that starts here is never closed"},
+        RefusedCase{
+            "CdataSectionNeverClosedAfterACommentThatHoldsAnOpening",
+            "<Collection>\n<!-- <![CDATA[ -->\n<?pi <![CDATA[ ?><DVD a=\"]]>\"><Title><![CDATA[X</Title>"
+            "</DVD>\n</Collection>\n",
+            "line 3: a CDATA section that starts here is never closed"},
         RefusedCase{"Empty", "", "The file is empty"},
         RefusedCase{"OnlyADeclaration", "<?xml version=\"1.0\"?>",
                     "line 1: the document ends before its first element"},
         RefusedCase{"BinaryGarbage", garbage(64 * 1024), "The file holds no XML"},
+        // Markup after a stray character is XML all the same: the reason names the character.
+        RefusedCase{"StrayCharacterBeforeTheDocumentElement",
+                    "x<Collection>" + kCompleteTitle + "</Collection>",
+                    "line 1: the file holds \"x\" before its first element, where XML allows no text"},
+        RefusedCase{"StrayWordAfterTheDeclaration",
+                    "<?xml version=\"1.0\"?>\n\nexport <Collection>" + kCompleteTitle + "</Collection>",
+                    "line 3: the file holds \"export\" before its first element, where XML allows no text"},
+        RefusedCase{"StrayNonAsciiTextBeforeTheDocumentElement",
+                    "\n\xC3\xA9t\xC3\xA9<Collection>" + kCompleteTitle + "</Collection>",
+                    "line 2: the file holds text before its first element, where XML allows no text"},
+        RefusedCase{"WrongDocumentElement", "<?xml version=\"1.0\"?>\n\n<Titles><DVD/></Titles>",
+                    "line 3: the document element is \"Titles\", not Collection"},
+        RefusedCase{"LowerCaseDocumentElement", "\n<collection><DVD/></collection>",
+                    "line 2: the document element is \"collection\", not Collection"},
+        // An export's elements are in no namespace, Collection and DVD alike.
+        RefusedCase{
+            "DocumentElementInADefaultNamespace",
+            "<Collection xmlns=\"urn:x\">" + kCompleteTitle + "</Collection>",
+            "line 1: the document element is \"Collection\" in the namespace \"urn:x\", not Collection"},
+        RefusedCase{
+            "PrefixedDocumentElement", "<x:Collection xmlns:x=\"urn:x\"/>",
+            "line 1: the document element is \"x:Collection\" in the namespace \"urn:x\", not Collection"},
+        RefusedCase{"DeclarationOverTheLimit",
+                    "<?xml version=\"1.0\"" + std::string(1024 * 1024, ' ') + "encoding=\"windows-1252\"?>" +
+                        "<Collection>" + titleOf("Caf\xE9", discOf(kIdA)) + "</Collection>",
+                    "line 1: the XML declaration is longer than 1 MiB, which this program does not read"},
         RefusedCase{"GarbageAfterTheRoot", "<Collection>" + garbage(4096), "line"},
         RefusedCase{"LoneContinuationByte", collectionOf(titleOf("Caf\x80", discOf(kIdA))),
                     "line 3: the bytes there are not valid UTF-8 (0x80)"},
@@ -198,11 +253,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ExternalFileEntity",
                     "<!DOCTYPE Collection [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Collection>" +
                         titleOf("&x;", discOf(kIdA)) + "</Collection>",
-                    "declares entities"},
+                    "line 1: the file declares entities, which a collection export never does"},
+        RefusedCase{"EntityDeclaredOnALaterLine",
+                    "<?xml version=\"1.0\"?>\n<!DOCTYPE Collection [\n<!ENTITY x \"Text\">]>\n<Collection/>",
+                    "line 3: the file declares entities, which a collection export never does"},
+        // Entities that no declaration in the file gives: refused with the same kind of reason, never
+        // read as no text.
+        RefusedCase{
+            "UndeclaredParameterEntity",
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE Collection [%pe;]>\n<Collection>" + kCompleteTitle +
+                "</Collection>",
+            "line 2: the file refers to the entity \"%pe;\", which is none of XML's own (&amp; &lt; &gt; "
+            "&quot; &apos;): a collection export never uses another"},
+        RefusedCase{
+            "EntityOfAnExternalDocumentType",
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE Collection SYSTEM \"collection.dtd\">\n<Collection>\n" +
+                titleOf("A&e;B", discOf(kIdA)) + "</Collection>",
+            "line 4: the file refers to the entity \"&e;\", which is none of XML's own"},
+        RefusedCase{"EntityOfHtmlInATitle", collectionOf(titleOf("A&nbsp;B", discOf(kIdA))),
+                    "line 3: the file refers to the entity \"&nbsp;\", which is none of XML's own"},
+        RefusedCase{"UndeclaredEntityInAnAttribute",
+                    "<Collection>\n<DVD Kind=\"&kind;\"><Title>T</Title></DVD></Collection>",
+                    "line 2: the file refers to the entity \"&kind;\""},
         RefusedCase{"InternalEntity",
                     "<!DOCTYPE Collection [<!ENTITY x \"Text\">]><Collection>" +
                         titleOf("&x;", discOf(kIdA)) + "</Collection>",
-                    "declares entities"},
+                    "line 1: the file declares entities, which a collection export never does"},
         RefusedCase{"ParameterEntity",
                     "<!DOCTYPE Collection [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><Collection/>",
                     "declares entities"},
@@ -282,10 +358,25 @@ INSTANTIATE_TEST_SUITE_P(
             "Utf16WithNeitherMarkNorDeclaration", utf16(kCollection, false),
             "line 1: the file seems to be in UTF-16 (little-endian) but has neither a byte-order mark nor "
             "an XML declaration that names its encoding"},
+        // Every encoding names the line of a bad byte and the byte, also where the parser's decoder
+        // would meet it a read or more ahead of the parse.
         RefusedCase{"UndefinedWindows1250ByteHalfWay", manyTitlesWith("windows-1250", "\x81"),
-                    encodingRefusal("windows-1250")},
+                    "line 2003: the bytes there are not valid windows-1250 (0x81)"},
         RefusedCase{"BadShiftJisByteHalfWay", manyTitlesWith("Shift_JIS", "\x81\x20"),
-                    encodingRefusal("Shift_JIS")},
+                    "line 2003: the bytes there are not valid Shift_JIS (0x81 0x20)"},
+        RefusedCase{"UndefinedIso8859_6ByteHalfWay", manyTitlesWith("ISO-8859-6", "\xA1"),
+                    "line 2003: the bytes there are not valid ISO-8859-6 (0xA1)"},
+        RefusedCase{"UndefinedIso8859_7ByteHalfWay", manyTitlesWith("ISO-8859-7", "\xD2"),
+                    "line 2003: the bytes there are not valid ISO-8859-7 (0xD2)"},
+        RefusedCase{"BadEucJpBytesHalfWay", manyTitlesWith("EUC-JP", "\xA4\x30"),
+                    "line 2003: the bytes there are not valid EUC-JP (0xA4 0x30)"},
+        RefusedCase{"BadGb2312ByteHalfWay", manyTitlesWith("GB2312", "\x81\x40"),
+                    "line 2003: the bytes there are not valid GB2312 (0x81)"},
+        RefusedCase{"ControlCharacterInAShiftJisFileHalfWay", manyTitlesWith("Shift_JIS", "\x90\xE7\x01"),
+                    "line 2003: the control character U+0001 is not allowed in XML"},
+        RefusedCase{"ShiftJisCutShortInACharacter",
+                    declaring("Shift_JIS", "\n<Collection>\n" + kCompleteTitle + "\n<DVD><Title>\x90"),
+                    "line 4: the file ends inside a Shift_JIS sequence (0x90): it has been cut short"},
         RefusedCase{"LoneUtf16HighSurrogateHalfWay",
                     utf16le("<Collection>" + manyTitles(2000)) + std::string("\x00\xD8", 2) +
                         utf16le(manyTitles(2000) + "</Collection>").substr(2),
@@ -360,6 +451,17 @@ std::vector<ConvertedCase> convertedCases()
                       "<Name>\xED\x9F\xBF\xEE\x80\x80</Name>"},
         ConvertedCase{"NestedAsDeepAsAllowed", nestedLevels(256), "T_1A.dvdid.xml", "T_1A.dvdid.xml",
                       "<Name>T</Name>"},
+        ConvertedCase{"DeclarationLongerThan64KiB",
+                      "<?xml version=\"1.0\"" + std::string(70'000, ' ') + "encoding=\"windows-1252\"?>" +
+                          "<Collection><DVD><Title>T</Title><Discs><Disc><DiscIDSideA>0123456789ABCDE\xC9"
+                          "</DiscIDSideA></Disc></Discs></DVD></Collection>",
+                      "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<ID>01234567|89ABCDE\xC3\x89</ID>"},
+        // Elements in a namespace are another vocabulary's: a DVD there is no title.
+        ConvertedCase{"TitlesInANamespaceAreNoTitles",
+                      "<Collection><DVD xmlns=\"urn:x\"><Title>Default</Title>" + kDisc +
+                          "</DVD><x:DVD xmlns:x=\"urn:x\"><Title>Prefixed</Title>" + kDisc +
+                          "</x:DVD><DVD><Title>T</Title>" + kDisc + "</DVD></Collection>",
+                      "T_1A.dvdid.xml", "T_1A.dvdid.xml", "<Name>T</Name>"},
         ConvertedCase{"CommentOverTenMillionCharacters",
                       "<Collection><!--" + kTenMillion + "--><DVD><Title>T</Title>" + kDisc +
                           "</DVD></Collection>",

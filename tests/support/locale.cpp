@@ -9,6 +9,15 @@
 
 extern char** environ;
 
+// glibc keeps the folders that LOCPATH names, and the locales it loaded from them, for the life of the
+// process; the leak checker of the sanitized build would report that as a leak of every test that loads
+// a locale of its own.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\nleak:_nl_find_locale\nleak:_nl_load_locale\n";
+}
+
 namespace tarnwick::test {
 
 namespace {
