@@ -111,7 +111,9 @@ MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
         }
         return MessageAnswer::Ok;
     case MessageId::EnterExportPath:
-        say("no export folder given: its path is empty");
+        // The detail names a path that gives no folder and why ("a file, not a folder").
+        say(message.detail.empty() ? std::string("no export folder given: its path is empty")
+                                   : message.detail);
         return MessageAnswer::Ok;
     case MessageId::EnterCollectionPath:
         // The detail names the path and what is wrong with it ("no such file", "a folder, not a file").

@@ -1,5 +1,6 @@
 #include "conversion/checked_input.h"
 
+#include "conversion/encoding_names.h"
 #include "conversion/text.h"
 
 #include <algorithm>
@@ -243,8 +244,17 @@ std::string CheckedInput::chooseCheck(const std::string& declared)
     }
     if (name.empty() || name == "UTF-8" || name == "UTF8")
         return {};
+    // Both builds read the labels of one table, and refuse every other label alike.
+    const auto* encoding = findEncoding(declared);
+    if (encoding == nullptr && xml::decoderFor(declared) == xml::DecoderAvailability::NotInput)
+        return "line 1: the XML declaration names the encoding \"" + declared +
+               "\", which no file can be read in: correct the declaration";
+    if (auto refusal = encodingRefusal(declared); !refusal.empty())
+        return "line 1: " + refusal;
+    if (encoding->family == EncodingFamily::Utf8)
+        return {};
     encodingName_ = declared;
-    if (name == "US-ASCII" || name == "ASCII") {
+    if (name == "US-ASCII" || name == "ASCII" || encoding->family == EncodingFamily::Ascii) {
         check_ = Check::Ascii;
         return {};
     }

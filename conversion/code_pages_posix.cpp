@@ -6,4 +6,9 @@ namespace tarnwick {
 void registerCodePageDecoders()
 {}
 
+bool codePageAvailable(unsigned)
+{
+    return true;
+}
+
 } // namespace tarnwick

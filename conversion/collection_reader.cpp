@@ -2,6 +2,7 @@
 
 #include "conversion/checked_input.h"
 #include "conversion/code_pages.h"
+#include "conversion/encoding_names.h"
 #include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
@@ -302,7 +303,7 @@ public:
         if (depth_ > kDeepestNesting)
             return refuse("elements nested more than " + std::to_string(kDeepestNesting) +
                           " levels deep at line " + std::to_string(line));
-        if (capture_ != nullptr)
+        if (capture_ != Capture::None)
             return true; // text of nested elements belongs to the captured text
         // An export's elements are in no namespace: one in a namespace, by a prefix or by a default
         // namespace, is another vocabulary's element of the same name.
@@ -319,7 +320,7 @@ public:
         case kTitleDepth:
             inTitle_ = is("DVD");
             if (inTitle_) {
-                collection.titles.emplace_back();
+                collection.addTitle();
                 sawTitleText_ = sawDiscs_ = false;
             }
             break;
@@ -328,7 +329,7 @@ public:
                 break;
             if (!sawTitleText_ && is("Title")) {
                 sawTitleText_ = true;
-                startCapture(collection.titles.back().text);
+                startCapture(Capture::Title);
             } else if (!sawDiscs_ && is("Discs")) {
                 sawDiscs_ = true;
                 inDiscs_ = true;
@@ -337,7 +338,7 @@ public:
         case kDiscDepth:
             inDisc_ = inDiscs_;
             if (inDisc_) {
-                collection.titles.back().discs.emplace_back();
+                collection.addDisc();
                 sawSideA_ = sawSideB_ = false;
             }
             break;
@@ -346,10 +347,10 @@ public:
                 break;
             if (!sawSideA_ && is("DiscIDSideA")) {
                 sawSideA_ = true;
-                startCapture(collection.titles.back().discs.back().sideA);
+                startCapture(Capture::SideA);
             } else if (!sawSideB_ && is("DiscIDSideB")) {
                 sawSideB_ = true;
-                startCapture(collection.titles.back().discs.back().sideB);
+                startCapture(Capture::SideB);
             }
             break;
         default:
@@ -360,9 +361,22 @@ public:
 
     void endElement() override
     {
-        if (capture_ != nullptr && depth_ == captureDepth_) {
-            trimXmlWhitespace(*capture_);
-            capture_ = nullptr;
+        if (capture_ != Capture::None && depth_ == captureDepth_) {
+            trimXmlWhitespace(captured_);
+            switch (capture_) {
+            case Capture::Title:
+                collection.setTitleText(captured_);
+                break;
+            case Capture::SideA:
+                collection.setSideA(captured_);
+                break;
+            case Capture::SideB:
+                collection.setSideB(captured_);
+                break;
+            case Capture::None:
+                break;
+            }
+            capture_ = Capture::None;
         }
         switch (depth_) {
         case kTitleDepth:
@@ -382,8 +396,8 @@ public:
 
     void characters(std::string_view text) override
     {
-        if (capture_ != nullptr)
-            capture_->append(text);
+        if (capture_ != Capture::None)
+            captured_.append(text);
     }
 
     // Entities other than XML's own are refused outright: real exports have none, and refusing them
@@ -422,10 +436,20 @@ private:
         return false;
     }
 
-    void startCapture(std::string& target)
+    // The texts that the builder keeps, each gathered in captured_ until its element ends.
+    enum class Capture
     {
-        capture_ = &target;
+        None,
+        Title,
+        SideA,
+        SideB,
+    };
+
+    void startCapture(Capture target)
+    {
+        capture_ = target;
         captureDepth_ = depth_;
+        captured_.clear();
     }
 
     int depth_ = 0;
@@ -436,7 +460,8 @@ private:
     bool sawDiscs_ = false;
     bool sawSideA_ = false;
     bool sawSideB_ = false;
-    std::string* capture_ = nullptr;
+    Capture capture_ = Capture::None;
+    std::string captured_;
     int captureDepth_ = 0;
 };
 
@@ -447,6 +472,7 @@ void registerDecoders()
     std::call_once(registered, [] {
         registerWindows1252Decoder();
         registerCodePageDecoders();
+        registerEncodingNames();
     });
 }
 
@@ -573,8 +599,10 @@ CollectionReadResult parseWithParser(ByteSource& source)
     const auto outcome = xml::parse(input, builder);
     CollectionReadResult result;
     result.problem = problemOf(source, input, builder, outcome);
-    if (result.problem.empty())
+    if (result.problem.empty()) {
+        builder.collection.finish();
         result.collection = std::move(builder.collection);
+    }
     return result;
 }
 
@@ -584,8 +612,10 @@ CollectionReadResult parseFrom(ByteSource& source)
 {
     {
         CollectionBuilder builder;
-        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty())
+        if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty()) {
+            builder.collection.finish();
             return {std::move(builder.collection), {}};
+        }
     }
     if (!source.restart())
         return {std::nullopt, source.failure};

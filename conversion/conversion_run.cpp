@@ -31,25 +31,58 @@ struct SettledFolder
     std::string path;
 };
 
+// A path text as the run takes it; an edit of the box later in the run is for the next run.
+TypedPath typedPath(FileSystem& fileSystem, const std::string& typed, bool absolute)
+{
+    return resolveTypedPath(
+        typed, currentPathSurroundings(),
+        [&](const std::string& path) { return fileSystem.EntryExists(path); }, absolute);
+}
+
+std::string withoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == text::kFolderSeparator))
+        path.pop_back();
+    return path;
+}
+
 // Settles the export folder once for the whole run: an edit of the box while the run lets events
-// through takes effect at the next run, so that no file of this one lands anywhere else.
+// through takes effect at the next run, so that no file of this one lands anywhere else. A relative
+// path is made absolute here, so that the question and "Finished!" show where the files go.
 SettledFolder settleExportFolder(WindowServices& window, FileSystem& fileSystem)
 {
-    const auto folder = [&] { return window.GetText(TextBox::textExportFolder); };
-
-    if (folder().empty()) {
+    const auto typed = window.GetText(TextBox::textExportFolder);
+    if (typed.empty()) {
         window.ShowMessage(messageOf(MessageId::EnterExportPath));
         return {RunEnd::Refused, {}};
     }
-    if (!fileSystem.FolderExists(resolveUserPath(folder()))) {
-        if (window.ShowMessage(messageOf(MessageId::CreateExportFolder,
-                                         text::quoted(resolveUserPath(folder())))) != MessageAnswer::Yes)
-            return {RunEnd::Declined, {}};
-        CreateFolderPath(fileSystem, resolveUserPath(folder()));
+    const auto folder = typedPath(fileSystem, typed, true);
+    if (!folder.problem.empty()) {
+        window.ShowMessage(
+            messageOf(MessageId::EnterExportPath, text::quoted(typed) + ": " + folder.problem));
+        return {RunEnd::Refused, {}};
     }
-    if (folder().back() != text::kFolderSeparator)
-        window.SetText(TextBox::textExportFolder, folder() + text::kFolderSeparator);
-    return {std::nullopt, resolveUserPath(folder())};
+    if (!fileSystem.FolderExists(folder.path)) {
+        // Created, it would fail on the file; the user is told now instead of after a Yes.
+        if (fileSystem.FileExists(withoutTrailingSeparators(folder.path))) {
+            window.ShowMessage(
+                messageOf(MessageId::EnterExportPath, text::quoted(folder.path) + ": a file, not a folder"));
+            return {RunEnd::Refused, {}};
+        }
+        if (window.ShowMessage(messageOf(MessageId::CreateExportFolder, text::quoted(folder.path))) !=
+            MessageAnswer::Yes)
+            return {RunEnd::Declined, {}};
+        CreateFolderPath(fileSystem, folder.path);
+    }
+    // The separator goes after the path within the text as typed, inside its quotes, so that the
+    // box still reads as the same path.
+    if (folder.pathEnd == 0 || typed[folder.pathEnd - 1] != text::kFolderSeparator) {
+        const auto withSeparator =
+            typed.substr(0, folder.pathEnd) + text::kFolderSeparator + typed.substr(folder.pathEnd);
+        window.SetText(TextBox::textExportFolder, withSeparator);
+        return {std::nullopt, typedPath(fileSystem, withSeparator, true).path};
+    }
+    return {std::nullopt, folder.path};
 }
 
 // Why a collection path that the user gave is no file to read, in the words of a message.
@@ -160,7 +193,13 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
 
     // Read once, like the export folder: an edit at the event point below is for the next run.
     const auto collectionText = window.GetText(TextBox::textProfilerXML);
-    const auto collectionPath = resolveUserPath(collectionText);
+    const auto collection = typedPath(fileSystem, collectionText, false);
+    if (!collectionText.empty() && !collection.problem.empty()) {
+        window.ShowMessage(messageOf(MessageId::EnterCollectionPath,
+                                     text::quoted(collectionText) + ": " + collection.problem));
+        return RunEnd::Refused;
+    }
+    const auto& collectionPath = collection.path;
     if (!fileSystem.FileExists(collectionPath)) {
         window.ShowMessage(messageOf(MessageId::EnterCollectionPath,
                                      collectionText.empty()

@@ -203,26 +203,35 @@ bool isTemporaryName(std::string_view name)
 
 // Removes the temporary files that killed saves left in the folder. Only while the folder is held: a
 // run of another process that writes there meanwhile would otherwise lose the file it is writing.
-void removeLeftTemporaryFiles(int heldFolder)
+// Whether the folder holds nothing else, as far as the listing saw.
+bool removeLeftTemporaryFiles(int heldFolder)
 {
     const int listed = ::openat(heldFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
-        return;
+        return false;
     DIR* folder = ::fdopendir(listed);
     if (folder == nullptr) {
         ::close(listed);
-        return;
+        return false;
     }
+    bool empty = true;
     while (const auto* entry = ::readdir(folder)) {
-        if (!isTemporaryName(entry->d_name))
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
             continue;
+        if (!isTemporaryName(entry->d_name)) {
+            empty = false;
+            continue;
+        }
         struct stat status
         {};
         if (::fstatat(heldFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode))
-            ::unlinkat(heldFolder, entry->d_name, 0);
+            S_ISREG(status.st_mode) && ::unlinkat(heldFolder, entry->d_name, 0) == 0)
+            continue;
+        empty = false;
     }
     ::closedir(folder);
+    return empty;
 }
 
 // The export folder of a run, held open: every file is created, compared and renamed relative to the
@@ -294,7 +303,7 @@ public:
         }
         hold_ = std::move(hold);
         FolderHold::note(identity, hold_);
-        removeLeftTemporaryFiles(hold_->fd());
+        emptyWhenHeld_ = removeLeftTemporaryFiles(hold_->fd());
         return true;
     }
 
@@ -321,6 +330,14 @@ private:
             fail("Could not write", path, errorOf(std::errc::invalid_argument));
         if (openError_)
             fail("Could not write", path, openError_);
+
+        // In a folder that held nothing when this run took it, a name is free unless this run or another
+        // program has put something there since: the create itself tells, and only a taken name costs
+        // the look and the comparison.
+        if (emptyWhenHeld_ && unnamedFiles_) {
+            if (auto created = createAtFreeName(name, path, bytes))
+                return created;
+        }
 
         errno = 0;
         const auto entry = entryOf(name);
@@ -481,6 +498,46 @@ private:
         return {SaveOutcome::Replaced, identityOf(status)};
     }
 
+    // Gives the unnamed file `fd` the name `to` in the folder, failing where the name is taken. Directly
+    // where the kernel lets this process name a descriptor (Linux 6.10 on, or with the capability),
+    // else through the descriptor's path under /proc.
+    std::error_code linkUnnamed(int fd, const std::string& to)
+    {
+        if (emptyPathLinks_) {
+            if (::linkat(fd, "", folder_.get(), to.c_str(), AT_EMPTY_PATH) == 0)
+                return {};
+            if (errno != EPERM && errno != ENOENT && errno != EINVAL)
+                return lastError();
+            emptyPathLinks_ = false;
+        }
+        const auto named = descriptorFolder_ + "/" + std::to_string(fd);
+        if (::linkat(AT_FDCWD, named.c_str(), folder_.get(), to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return {};
+        return lastError();
+    }
+
+    // A new file at a name that is free as far as this run knows: written unnamed and then named, as
+    // every new file is. Nothing when the name is taken after all, or the folder takes no unnamed file:
+    // the save then takes its usual way, look and comparison first.
+    std::optional<SavedFile> createAtFreeName(const std::string& name, const std::string& path,
+                                              std::string_view bytes)
+    {
+        Descriptor file(::openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+        if (!file)
+            return std::nullopt;
+        if (const auto error = writeAll(file.get(), bytes))
+            fail("Could not write", path, error);
+        if (const auto error = linkUnnamed(file.get(), name)) {
+            if (error == std::errc::file_exists)
+                return std::nullopt; // the unnamed file goes with its descriptor
+            fail("Could not write", path, error);
+        }
+        const auto identity = identityOfDescriptor(file.get());
+        if (const auto closeError = file.close())
+            fail("Could not write", path, closeError);
+        return SavedFile{SaveOutcome::Created, identity};
+    }
+
     // An unnamed file in the folder, written whole and only then given its name: wherever a kill stops
     // the program, the name shows the complete content or does not exist. It costs about what a plain
     // create does. The data is not flushed file by file (a disk sync each would make a conversion about
@@ -506,12 +563,7 @@ private:
             fail("Could not write", path, error);
         keepPermissions(file.get(), entry.status);
 
-        const auto named = descriptorFolder_ + "/" + std::to_string(file.get());
-        const auto link = [&](const std::string& to) -> std::error_code {
-            if (::linkat(AT_FDCWD, named.c_str(), folder_.get(), to.c_str(), AT_SYMLINK_FOLLOW) == 0)
-                return {};
-            return lastError();
-        };
+        const auto link = [&](const std::string& to) { return linkUnnamed(file.get(), to); };
         auto outcome = SaveOutcome::Replaced;
         std::error_code error;
         if (!entry.exists) {
@@ -645,6 +697,10 @@ private:
     std::error_code openError_;
     std::string descriptorFolder_;
     bool unnamedFiles_ = false;
+    // Whether this process may name a descriptor directly, as far as the folder has shown.
+    bool emptyPathLinks_ = true;
+    // Whether the folder held nothing (but temporary files left by a kill) when this run took it.
+    bool emptyWhenHeld_ = false;
     // How a finished temporary file takes a name that is still free, as far as this folder has shown.
     NewNames newNames_;
     std::shared_ptr<FolderHold> hold_; // from TryToHold on

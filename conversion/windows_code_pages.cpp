@@ -28,6 +28,7 @@ enum class Layout
     EucJp,     // pairs of 0xA1 to 0xFE, 0x8E before a half-width katakana; 0x80 to 0x9F otherwise C1 controls
     Euc,       // pairs of 0xA1 to 0xFE only (GB2312)
     EucKr,     // pairs of 0xA1 to 0xFE; 0x80 to 0x9F are C1 controls
+    Gb18030,   // lead bytes 0x81 to 0xFE, and four bytes where the second is a digit
 };
 
 // A byte sequence (one byte, or two as lead * 256 + trail) that glibc reads otherwise than Windows.
@@ -46,7 +47,6 @@ struct CodePage
     bool privateUse;  // characters of the Private Use Area are read (glibc reads cp932's user area)
     bool composition; // a combining mark joins the character before it, as glibc reads windows-1255/1258
     std::span<const Override> overrides;
-    std::span<const char* const> aliases;
 };
 
 // KOI8-U as RFC 2319 and glibc have it; Windows' 21866 puts two Belarusian letters there.
@@ -65,45 +65,27 @@ constexpr Override kGb2312[] = {{0xA1A4, 0x30FB}, {0xA1AA, 0x2015}};
 // A sign that glibc's EUC-KR has and Windows' 949 lacks.
 constexpr Override kEucKr[] = {{0xA2E8, 0x327E}};
 
-constexpr const char* kAliases874[] = {"cp874"};
-constexpr const char* kAliases1250[] = {"cp1250"};
-constexpr const char* kAliases1251[] = {"cp1251"};
-constexpr const char* kAliases1253[] = {"cp1253"};
-constexpr const char* kAliases1254[] = {"cp1254"};
-constexpr const char* kAliases1255[] = {"cp1255"};
-constexpr const char* kAliases1256[] = {"cp1256"};
-constexpr const char* kAliases1257[] = {"cp1257"};
-constexpr const char* kAliases1258[] = {"cp1258"};
-constexpr const char* kAliasesKoi8R[] = {"koi8r"};
-constexpr const char* kAliasesShiftJis[] = {"SJIS", "Shift-JIS", "MS_Kanji", "csShiftJIS"};
-constexpr const char* kAliasesCp932[] = {"windows-31j", "MS932"};
-constexpr const char* kAliasesEucJp[] = {"eucJP"};
-constexpr const char* kAliasesGb2312[] = {"EUC-CN", "eucCN"};
-constexpr const char* kAliasesGbk[] = {"cp936", "MS936", "windows-936"};
-constexpr const char* kAliasesBig5[] = {"Big-5", "cp950"};
-constexpr const char* kAliasesEucKr[] = {"eucKR"};
-constexpr const char* kAliasesCp949[] = {"UHC"};
-
 const CodePage kCodePages[] = {
-    {"windows-874", 874, Layout::SingleByte, false, false, {}, kAliases874},
-    {"windows-1250", 1250, Layout::SingleByte, false, false, {}, kAliases1250},
-    {"windows-1251", 1251, Layout::SingleByte, false, false, {}, kAliases1251},
-    {"windows-1253", 1253, Layout::SingleByte, false, false, {}, kAliases1253},
-    {"windows-1254", 1254, Layout::SingleByte, false, false, {}, kAliases1254},
-    {"windows-1255", 1255, Layout::SingleByte, false, true, kWindows1255, kAliases1255},
-    {"windows-1256", 1256, Layout::SingleByte, false, false, {}, kAliases1256},
-    {"windows-1257", 1257, Layout::SingleByte, false, false, {}, kAliases1257},
-    {"windows-1258", 1258, Layout::SingleByte, false, true, {}, kAliases1258},
-    {"KOI8-R", 20866, Layout::SingleByte, false, false, {}, kAliasesKoi8R},
-    {"KOI8-U", 21866, Layout::SingleByte, false, false, kKoi8U, {}},
-    {"Shift_JIS", 932, Layout::LeadBytes, false, false, kShiftJis, kAliasesShiftJis},
-    {"CP932", 932, Layout::LeadBytes, true, false, kCp932, kAliasesCp932},
-    {"EUC-JP", 20932, Layout::EucJp, false, false, {}, kAliasesEucJp},
-    {"GB2312", 936, Layout::Euc, false, false, kGb2312, kAliasesGb2312},
-    {"GBK", 936, Layout::LeadBytes, false, false, {}, kAliasesGbk},
-    {"Big5", 950, Layout::LeadBytes, false, false, {}, kAliasesBig5},
-    {"EUC-KR", 949, Layout::EucKr, false, false, kEucKr, kAliasesEucKr},
-    {"CP949", 949, Layout::LeadBytes, false, false, {}, kAliasesCp949},
+    {"windows-874", 874, Layout::SingleByte, false, false, {}},
+    {"windows-1250", 1250, Layout::SingleByte, false, false, {}},
+    {"windows-1251", 1251, Layout::SingleByte, false, false, {}},
+    {"windows-1253", 1253, Layout::SingleByte, false, false, {}},
+    {"windows-1254", 1254, Layout::SingleByte, false, false, {}},
+    {"windows-1255", 1255, Layout::SingleByte, false, true, kWindows1255},
+    {"windows-1256", 1256, Layout::SingleByte, false, false, {}},
+    {"windows-1257", 1257, Layout::SingleByte, false, false, {}},
+    {"windows-1258", 1258, Layout::SingleByte, false, true, {}},
+    {"KOI8-R", 20866, Layout::SingleByte, false, false, {}},
+    {"KOI8-U", 21866, Layout::SingleByte, false, false, kKoi8U},
+    {"Shift_JIS", 932, Layout::LeadBytes, false, false, kShiftJis},
+    {"CP932", 932, Layout::LeadBytes, true, false, kCp932},
+    {"EUC-JP", 20932, Layout::EucJp, false, false, {}},
+    {"GB2312", 936, Layout::Euc, false, false, kGb2312},
+    {"GBK", 936, Layout::LeadBytes, false, false, {}},
+    {"GB18030", 54936, Layout::Gb18030, true, false, {}},
+    {"Big5", 950, Layout::LeadBytes, false, false, {}},
+    {"EUC-KR", 949, Layout::EucKr, false, false, kEucKr},
+    {"CP949", 949, Layout::LeadBytes, false, false, {}},
 };
 constexpr std::size_t kCodePageCount = std::size(kCodePages);
 
@@ -227,8 +209,19 @@ std::size_t characterLength(const CodePage& page, unsigned char lead)
         return lead >= 0xA1 && lead <= 0xFE ? 2 : 0;
     case Layout::EucKr:
         return lead >= 0xA1 && lead <= 0xFE ? 2 : lead <= 0x9F ? 1 : 0;
+    case Layout::Gb18030:
+        return lead >= 0x81 && lead <= 0xFE ? 2 : 0; // four when the next byte is a digit: see below
     }
     return 0;
+}
+
+// The length of the GB18030 character at `in`, which its second byte tells; 0 while that byte has not
+// come yet.
+std::size_t gb18030Length(const unsigned char* in, const unsigned char* end)
+{
+    if (end - in < 2)
+        return 0;
+    return in[1] >= 0x30 && in[1] <= 0x39 ? 4 : 2;
 }
 
 // The character of one non-ASCII sequence, or kRefused.
@@ -260,8 +253,9 @@ char32_t decodeCharacter(const CodePage& page, const unsigned char* bytes, std::
     else
         return kRefused;
     // Windows gives the bytes that a code page leaves undefined the C1 control of the same number or a
-    // character of the Private Use Area; glibc refuses them.
-    if (c >= 0x80 && c <= 0x9F)
+    // character of the Private Use Area; glibc refuses them. GB18030 gives the C1 controls four bytes of
+    // their own, which glibc reads.
+    if (c >= 0x80 && c <= 0x9F && length != 4)
         return kRefused;
     if (!page.privateUse && c >= 0xE000 && c <= 0xF8FF)
         return kRefused;
@@ -284,10 +278,15 @@ int decode(const CodePage& page, unsigned char* out, int* outLength, const unsig
     int result = 0;
 
     while (inPos < inEnd) {
-        const std::size_t length = characterLength(page, *inPos);
+        std::size_t length = characterLength(page, *inPos);
         if (length == 0) {
             result = -2;
             break;
+        }
+        if (page.layout == Layout::Gb18030 && length == 2) {
+            length = gb18030Length(inPos, inEnd);
+            if (length == 0)
+                break;
         }
         if (static_cast<std::size_t>(inEnd - inPos) < length)
             break;
@@ -360,20 +359,19 @@ constexpr std::array<xml::DecodeFunction, kIsoParts.size()> makeIsoDecoders(std:
 
 } // namespace
 
+bool codePageAvailable(unsigned codePage)
+{
+    return IsValidCodePage(codePage) != 0;
+}
+
 void registerCodePageDecoders()
 {
     static std::once_flag registered;
     std::call_once(registered, [] {
         static constexpr auto decoders = makeDecoders(std::make_index_sequence<kCodePageCount>());
-        for (std::size_t i = 0; i < kCodePageCount; ++i) {
+        // Their other names come from the table of encoding names, which both builds share.
+        for (std::size_t i = 0; i < kCodePageCount; ++i)
             xml::registerDecoder(kCodePages[i].name, decoders[i]);
-            for (const char* alias : kCodePages[i].aliases)
-                xml::addEncodingAlias(kCodePages[i].name, alias);
-        }
-        // Spellings of Latin-1 and windows-1252 that glibc accepts too.
-        for (const char* alias : {"latin1", "latin-1", "l1", "ISO_8859-1"})
-            xml::addEncodingAlias("ISO-8859-1", alias);
-        xml::addEncodingAlias("windows-1252", "x-cp1252");
 
         static constexpr auto isoDecoders = makeIsoDecoders(std::make_index_sequence<kIsoParts.size()>());
         for (std::size_t i = 0; i < kIsoParts.size(); ++i) {

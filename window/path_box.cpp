@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -14,12 +15,58 @@
 
 namespace tarnwick::window {
 
+namespace {
+
+QString homeFolder()
+{
+    auto home = QDir::homePath();
+    // "~/x" with a home of "/" must not become "//x".
+    if (home.endsWith(QLatin1Char('/')))
+        home.chop(1);
+    return home;
+}
+
+bool startsAtHome(const QString& text)
+{
+    return text == QLatin1String("~") || text.startsWith(QLatin1String("~/"));
+}
+
+// The text with a leading "~" as the home folder, as a run takes it.
+QString expandedHome(const QString& text)
+{
+    return startsAtHome(text) ? homeFolder() + text.mid(1) : text;
+}
+
+// Completes "~/Doc" from the home folder and offers the entries in the form typed ("~/Documents").
+class HomeCompleter : public QCompleter
+{
+public:
+    using QCompleter::QCompleter;
+
+    QStringList splitPath(const QString& path) const override
+    {
+        return QCompleter::splitPath(expandedHome(path));
+    }
+
+    QString pathFromIndex(const QModelIndex& index) const override
+    {
+        auto path = QCompleter::pathFromIndex(index);
+        const auto home = homeFolder();
+        if (startsAtHome(completionPrefix()) && path.startsWith(home) &&
+            (path.size() == home.size() || path.at(home.size()) == QLatin1Char('/')))
+            path.replace(0, home.size(), QStringLiteral("~"));
+        return path;
+    }
+};
+
+} // namespace
+
 PathBox::PathBox(Accepts accepts, QWidget* parent) : QLineEdit(parent), accepts_(accepts)
 {
     // Qt's default of 32,767 characters would cut a longer stored path at the next close.
     setMaxLength(std::numeric_limits<int>::max());
 
-    auto* completer = new QCompleter(this);
+    auto* completer = new HomeCompleter(this);
     auto* model = new QFileSystemModel(completer);
     model->setRootPath(QString());
     QDir::Filters entries = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden;
@@ -36,7 +83,7 @@ PathBox::PathBox(Accepts accepts, QWidget* parent) : QLineEdit(parent), accepts_
     // pasted lets a long path complete at once instead of one folder level per keystroke.
     connect(this, &QLineEdit::textEdited, this, [this, model](const QString& text) {
         listDismissed_ = false;
-        model->index(QFileInfo(text).path());
+        model->index(QFileInfo(expandedHome(text)).path());
     });
     completer->setCompletionMode(QCompleter::PopupCompletion);
     setCompleter(completer);
@@ -83,7 +130,8 @@ void PathBox::folderRead(const QString& folder)
     if (completer == nullptr || listDismissed_ || !hasFocus() || completer->popup()->isVisible())
         return;
     const auto typed = text();
-    if (typed.isEmpty() || completer->completionPrefix() != typed || QFileInfo(typed).path() != folder)
+    if (typed.isEmpty() || completer->completionPrefix() != typed ||
+        QFileInfo(expandedHome(typed)).path() != folder)
         return;
     completer->complete();
 }

@@ -63,7 +63,8 @@ expect() {
 }
 
 try="Try 'tarnwick-convert --help' for more information."
-finished_err='~tarnwick-convert: 2 disc-ID files* in "out%/": *
+# A relative export folder is named with its whole path, in the working folder.
+finished_err='~tarnwick-convert: 2 disc-ID files* in "?*%/out%/": *
 tarnwick-convert: 1 *identifier*"C", disc 1, side A.'
 
 # Help and version.
@@ -100,11 +101,17 @@ expect both escape-in-collection-path 1 '' 'tarnwick-convert: "\x1B]0;PWNED\x07.
 expect both empty-collection-path 1 '' 'tarnwick-convert: no collection file given: its path is empty' '' out
 expect both empty-export-path 1 '' 'tarnwick-convert: no export folder given: its path is empty' c.xml ''
 expect both collection-is-a-folder 1 '' 'tarnwick-convert: "out": a folder, not a file' out out
-expect both missing-folder 1 '' 'tarnwick-convert: "missing": no such folder (--create-folder creates it)' \
+expect both missing-folder 1 '' '~tarnwick-convert: "?*%/missing": no such folder (--create-folder creates it)' \
     c.xml missing
+expect both export-path-is-a-file 1 '' '~tarnwick-convert: "?*%/plain-file": a file, not a folder' \
+    c.xml plain-file --create-folder
+expect both line-break-in-export-path 1 '' 'tarnwick-convert: "out\nx": a path cannot hold a line break, and this one holds one' \
+    c.xml $'out\nx' --create-folder
+expect both line-break-after-export-path 0 'Finished!' '' -q c.xml $'out\n'
+
 expect both invalid-collection 1 '' '~tarnwick-convert: invalid collection file "broken.xml": line 1: *' \
     broken.xml out
-expect both folder-cannot-be-created 3 '' '~tarnwick-convert: could not create folder "plain-file*": *' \
+expect both folder-cannot-be-created 3 '' '~tarnwick-convert: could not create folder "?*%/plain-file*": *' \
     c.xml plain-file/out --create-folder
 
 # A run, its rerun, and "--" before a collection whose name begins with "-".
@@ -131,11 +138,11 @@ before=$(ls -l --time-style=full-iso out; cat out/*)
 expect both dry-run 0 'updated "A_1A.dvdid.xml"
 new "B_1A.dvdid.xml"
 Finished!' '~tarnwick-convert: dry run: nothing was written; a run would have done this:
-tarnwick-convert: 2 disc-ID files* in "out%/": *
+tarnwick-convert: 2 disc-ID files* in "?*%/out%/": *
 tarnwick-convert: 1 *identifier*' -n c.xml out
 [[ $(ls -l --time-style=full-iso out; cat out/*) == "$before" ]] || fail "dry-run: the export folder changed"
-expect both dry-run-new-folders 0 "new folder \"new\"
-new folder \"new/out\"
+expect both dry-run-new-folders 0 "~new folder \"?*%/new\"
+new folder \"?*%/new/out\"
 new \"A_1A.dvdid.xml\"
 new \"B_1A.dvdid.xml\"
 {\"new\":2,\"updated\":0,\"up_to_date\":0,\"numbered\":0,\"repeated\":0,\"passed_over\":1}" '' \

@@ -168,6 +168,33 @@ TEST_F(ConvertProgram, AMissingFolderIsAnErrorWithoutTheFlag)
     EXPECT_FALSE(fs::exists(missing));
 }
 
+// The converter takes its paths as the window does: a relative folder is named with its whole path in
+// the message and in the detail of "Finished!", a line break after a path is dropped and one inside it
+// is refused.
+TEST_F(ConvertProgram, PathsAreTakenAsTheWindowTakesThem)
+{
+    writeFile(root.path() / "c.xml",
+              "<Collection><DVD><Title>T</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA>"
+              "</Disc></Discs></DVD></Collection>");
+    const auto previous = fs::current_path();
+    fs::current_path(root.path());
+    const auto missing = convert({"c.xml", "out"});
+    const auto created = convert({"c.xml\n", "out", "--create-folder"});
+    const auto broken = convert({"c.xml", "out\nx", "--create-folder"});
+    fs::current_path(previous);
+
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_TRUE(contains(missing.err, text::quoted(root.pathOf("out")) + ": no such folder"))
+        << missing.err;
+    EXPECT_EQ(created.exitStatus, 0) << created.err;
+    EXPECT_EQ(created.out, "Finished!\n");
+    EXPECT_TRUE(contains(created.err, finishedDetail(root.pathOf("out") + "/", {.created = 1})))
+        << created.err;
+    EXPECT_EQ(broken.exitStatus, 1);
+    EXPECT_TRUE(contains(broken.err, "\"out\\nx\": a path cannot hold a line break")) << broken.err;
+    EXPECT_EQ(listFolder(root.path()), "c.xml\nout");
+}
+
 struct StopCase
 {
     const char* name;

@@ -5,9 +5,10 @@
 # redirected standard error as UTF-8 (lines end in CRLF, as the C runtime's text mode writes them) and
 # a console as the same characters; titles that Windows refuses in a file name or takes for a device
 # get names that it takes; a folder typed with a blank at its end is one folder for the whole run.
-#   windows_end_to_end.sh WINE CONVERT_EXE LINUX_CONVERT SAMPLES_DIR
+# Every label of the table of encoding names is read by both or refused by both with one reason.
+#   windows_end_to_end.sh WINE CONVERT_EXE LINUX_CONVERT SAMPLES_DIR ENCODING_TABLE_SOURCE
 set -uo pipefail
-wine=$1 exe=$2 linux=$3 samples=$4
+wine=$1 exe=$2 linux=$3 samples=$4 table=$5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -138,6 +139,15 @@ encodings=(
     'l1@ISO-8859-1@Café Müller@'
     'ISO_8859-1@ISO-8859-1@Café Müller@'
     'x-cp1252@WINDOWS-1252@Café – €@'
+    'ks_c_5601-1987@CP949@올드보이 똠방각하@\xC9\xA1'
+    'windows-949@CP949@올드보이 똠방각하@\xC9\xA1'
+    'windows-932@CP932@①㈱～千と千尋@\x85\x40'
+    'x-sjis@SHIFT_JIS@千と千尋の神隠し@\x85\x40'
+    'windows-950@BIG5@臥虎藏龍@\x81\x40'
+    'x-gbk@GBK@卧虎藏龙 镕@\xA1\x40'
+    'latin2@ISO-8859-2@Żółć Čeština@'
+    'ISO_8859-15@ISO-8859-15@Café €@'
+    'koi8@KOI8-R@Солярис@'
 )
 # The reason after the collection's path, which each build writes in its own form.
 reason_of() { sed -n 's/^tarnwick-convert: invalid collection file "[^"]*": //p' "$1"; }
@@ -167,6 +177,34 @@ for entry in "${encodings[@]}"; do
         "$(reason_of "$dir/linux-bad.err")" == *"not valid $declared"* ]] ||
         fail "$declared: reasons '$(reason_of "$dir/linux-bad.err")' and '$(reason_of "$work/err")'"
 done
+
+# Every label of the table of encoding names, as its source spells it: a collection that declares it is
+# converted by both builds into byte-equal files, or refused by both with one reason. Where Windows has
+# the code page and this system does not (Wine has no GB18030), the Windows build says so by name.
+labels=$(sed -n '/^constexpr const char\* kUtf8/,/^};/p' "$table" | sed 's://.*$::' | grep -o '"[^"]*"' |
+    tr -d '"' | sort -fu)
+[[ $(wc -l <<<"$labels") -gt 150 ]] || fail "the table of encoding names in $table gave only: $labels"
+while read -r label; do
+    dir=$work/label-$label
+    mkdir -p "$dir/linux" "$dir/windows"
+    printf '<?xml version="1.0" encoding="%s"?>\n<Collection><DVD><Title>Label test</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>\n' \
+        "$label" >"$dir/c.xml"
+    "$linux" "$dir/c.xml" "$dir/linux" >/dev/null 2>"$dir/linux.err"
+    linux_status=$?
+    run_windows "$(windows_path "$dir/c.xml")" "$(windows_path "$dir/windows")"
+    windows_status=$(cat "$work/status")
+    if [[ $linux_status == 0 && $windows_status == 0 ]]; then
+        diff -r "$dir/linux" "$dir/windows" >&2 || fail "label $label: the files differ"
+        [[ -n "$(ls "$dir/linux")" ]] || fail "label $label: nothing written"
+    elif [[ $linux_status == 1 && $windows_status == 1 ]]; then
+        [[ "$(reason_of "$dir/linux.err")" == "$(reason_of "$work/err" | tr -d '\r')" ]] ||
+            fail "label $label: reasons '$(reason_of "$dir/linux.err")' and '$(reason_of "$work/err")'"
+    elif [[ $linux_status == 0 && $windows_status == 1 ]] && grep -q "but this system has no code page" "$work/err"; then
+        :
+    else
+        fail "label $label: status $linux_status on Linux ($(cat "$dir/linux.err")), $windows_status on Windows ($(cat "$work/err"))"
+    fi
+done <<<"$labels"
 
 # The NEC and IBM characters that Japanese Windows writes under the label Shift_JIS: Windows reads them,
 # glibc's SHIFT_JIS refuses them.

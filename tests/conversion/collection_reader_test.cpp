@@ -33,14 +33,14 @@ Collection parsed(const std::string& xml)
 {
     auto result = parseCollection(xml);
     EXPECT_TRUE(result.collection) << result.problem << "\n" << xml;
-    return result.collection.value_or(Collection{});
+    return result.collection ? std::move(*result.collection) : Collection{};
 }
 
 struct ModelCase
 {
     const char* what;
     std::string body;
-    Collection expected;
+    test::ExpectedCollection expected;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* out)
@@ -129,7 +129,7 @@ TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
     const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Collection><DVD><Title>Caf\xC3\xA9 "
                              "M\xC3\xBCller \xC2\xA9</Title><Discs><D><DiscIDSideA>\xC3\x80\xC3\x81\xC3\x82"
                              "3456789ABCDEF</DiscIDSideA></D></Discs></DVD></Collection>";
-    const Collection expected{{{"Caf\xC3\xA9 M\xC3\xBC"
+    const test::ExpectedCollection expected{{{"Caf\xC3\xA9 M\xC3\xBC"
                                 "ller \xC2\xA9",
                                 {{"\xC3\x80\xC3\x81\xC3\x82"
                                   "3456789ABCDEF",
@@ -424,7 +424,7 @@ TEST_P(ReadEdges, DoNotChangeTheAnswer)
     const auto result = parseCollection(GetParam().bytes);
     if (GetParam().reason.empty()) {
         ASSERT_TRUE(result.collection) << result.problem;
-        EXPECT_EQ(*result.collection, (Collection{{{GetParam().title, {{"0123456789ABCDEF", ""}}}}}));
+        EXPECT_EQ(*result.collection, (test::ExpectedCollection{{{GetParam().title, {{"0123456789ABCDEF", ""}}}}}));
         return;
     }
     EXPECT_FALSE(result.collection);
@@ -550,7 +550,8 @@ TEST(CollectionReader, ReadsAFileLargerThanOneChunk)
     ASSERT_TRUE(result.collection) << result.problem;
     ASSERT_EQ(result.collection->titles.size(), 5000U);
     EXPECT_EQ(result.collection->titles[4321].text, "Title 4321");
-    EXPECT_EQ(result.collection->titles[4321].discs.at(0).sideA, "1000000000004321");
+    ASSERT_EQ(result.collection->titles[4321].discs.size(), 1U);
+    EXPECT_EQ(result.collection->titles[4321].discs[0].sideA, "1000000000004321");
 }
 
 TEST(CollectionReader, ReadsTheRealExports)
@@ -620,7 +621,7 @@ TEST_P(DotlessILocale, KeepsTheReadersChecksForEveryEncodingName)
     }
     const auto result = parseCollection(utf16);
     ASSERT_TRUE(result.collection) << result.problem;
-    EXPECT_EQ(*result.collection, (Collection{{{"T", {{"0123456789ABCDEF", ""}}}}}));
+    EXPECT_EQ(*result.collection, (test::ExpectedCollection{{{"T", {{"0123456789ABCDEF", ""}}}}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, DotlessILocale, ::testing::ValuesIn(test::kDotlessILocales),

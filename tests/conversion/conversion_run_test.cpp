@@ -60,8 +60,7 @@ TEST_F(ConversionRun, CallsTheWindowInTheDocumentedOrder)
     run();
     const auto folder = text::fromPath(exportFolder);
     EXPECT_EQ(window.calls,
-              (Calls{"GetText export", "GetText export", "GetText export", "GetText export",
-                     "SetText export " + folder + text::kFolderSeparator, "GetText export",
+              (Calls{"GetText export", "SetText export " + folder + text::kFolderSeparator,
                      "GetText profiler", "Caption Loading Profiler XML...", "Events", "Caption Progress: 1/2",
                      "Events", "Caption Progress: 2/2", "Events", "Message Finished!"}));
 }
@@ -345,6 +344,173 @@ TEST_F(ConversionRun, ResolvesHomeAndFileUrlsButKeepsTheTextsAsTyped)
         ::unsetenv("HOME");
 }
 #endif
+
+// Sets an environment variable of the test program for as long as it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const fs::path& value) : name_(name)
+    {
+#ifdef _WIN32
+        _wputenv_s(fs::path(name).wstring().c_str(), value.wstring().c_str());
+#else
+        ::setenv(name, value.c_str(), 1);
+#endif
+    }
+    ~ScopedVariable()
+    {
+#ifdef _WIN32
+        _wputenv_s(fs::path(name_).wstring().c_str(), L"");
+#else
+        ::unsetenv(name_);
+#endif
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+};
+
+// The working folder of the test program, moved for as long as it lives.
+class ScopedWorkingFolder
+{
+public:
+    explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path())
+    {
+        fs::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { fs::current_path(previous_); }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// Paths as users paste them: quoted by "Copy as path" or a terminal's drag and drop, with a line break
+// that a file manager copies along, with an environment variable, relative to the working folder. Each
+// reaches the folder it means, asks the question (if at all) and ends "Finished!" with that folder's
+// whole path, and the box keeps the text as typed, with the separator after the path inside it.
+TEST_F(ConversionRun, PastedPathsReachTheFolderTheyMean)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const auto folder = text::fromPath(exportFolder);
+    const auto sep = std::string(1, text::kFolderSeparator);
+    const ScopedVariable variable("TARNWICK_TEST_EXPORT", exportFolder);
+    const ScopedWorkingFolder working(root.path());
+    struct Case
+    {
+        std::string typed;
+        std::string collection;
+        std::string usedFolder; // where the files go, as "Finished!" names it
+        std::string boxAfter;
+        bool asked = false; // the folder is made on Yes
+    };
+    const std::string collection = root.pathOf("collection.xml");
+    const Case cases[] = {
+#ifdef _WIN32
+        {"\"" + folder + "\"", "\"" + collection + "\"", folder + sep, "\"" + folder + sep + "\""},
+        {"\"" + folder + sep + "\"", collection, folder + sep, "\"" + folder + sep + "\""},
+        {"%TARNWICK_TEST_EXPORT%", "%TARNWICK_TEST_EXPORT%\\..\\collection.xml", folder + sep,
+         "%TARNWICK_TEST_EXPORT%" + sep},
+        {"\"%tarnwick_test_export%\"\r\n", collection, folder + sep,
+         "\"%tarnwick_test_export%" + sep + "\"\r\n"},
+#else
+        {"'" + folder + "'", "'" + collection + "'", folder + sep, "'" + folder + sep + "'"},
+        {"\"" + folder + "\"", "\"" + collection + "\"", folder + sep, "\"" + folder + sep + "\""},
+#endif
+        {folder + "\n", collection + "\r\n", folder + sep, folder + sep + "\n"},
+        {"\t" + folder + sep + "\r\n", "\t" + collection, folder + sep, "\t" + folder + sep + "\r\n"},
+        {"relative", "collection.xml", root.pathOf("relative") + sep, "relative" + sep, true},
+        {"export", collection, folder + sep, "export" + sep},
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = c.typed;
+        fresh.profilerXml = c.collection;
+        fresh.answers = {MessageAnswer::Yes};
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Finished)
+            << text::quoted(c.typed) << ": " << (fresh.details.empty() ? "" : fresh.details.back());
+        const auto finished = finishedDetail(c.usedFolder, {.created = 1});
+        const auto expected =
+            c.asked ? Calls{text::quoted(root.pathOf("relative")), finished} : Calls{finished};
+        EXPECT_EQ(fresh.details, expected) << text::quoted(c.typed);
+        EXPECT_EQ(fresh.exportFolder, c.boxAfter) << text::quoted(c.typed);
+        EXPECT_EQ(fresh.profilerXml, c.collection) << text::quoted(c.typed);
+        // The box as the run left it names the same folder at the next run.
+        fresh.messages.clear();
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Finished) << "again: " << text::quoted(c.typed);
+        EXPECT_EQ(fresh.exportFolder, c.boxAfter) << "again: " << text::quoted(c.typed);
+        EXPECT_EQ(fs::remove(fs::path(text::toPath(c.usedFolder)) / "T_1A.dvdid.xml"), true)
+            << text::quoted(c.typed);
+    }
+    EXPECT_EQ(listFolder(root.path()), "collection.xml\nexport\nrelative")
+        << "no folder named after a quote or a line break";
+}
+
+// A line break inside a path, a path of line breaks alone and (elsewhere than on Windows) a URL of
+// another computer name no folder: each box says so, and nothing is created.
+TEST_F(ConversionRun, PathsThatNameNoFolderAreRefusedWithTheReason)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const ScopedWorkingFolder working(root.path());
+    const auto folder = text::fromPath(exportFolder);
+    const std::string collection = root.pathOf("collection.xml");
+    const std::string lineBreak = ": a path cannot hold a line break, and this one holds one";
+    struct Case
+    {
+        std::string exportText;
+        std::string collectionText;
+        MessageId id;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {folder + "\nsecond", collection, MessageId::EnterExportPath,
+         text::quoted(folder + "\nsecond") + lineBreak},
+        {"\r\n", collection, MessageId::EnterExportPath,
+         "\"\\r\\n\": it holds no path, only line breaks or tabs"},
+        {folder, collection + "\nx.xml", MessageId::EnterCollectionPath,
+         text::quoted(collection + "\nx.xml") + lineBreak},
+#ifndef _WIN32
+        {"file://otherhost/x", collection, MessageId::EnterExportPath,
+         "\"file://otherhost/x\": the URL names another computer (\"otherhost\"), and no path on this one "
+         "leads to its files"},
+        {folder, "file://otherhost/c.xml", MessageId::EnterCollectionPath,
+         "\"file://otherhost/c.xml\": the URL names another computer (\"otherhost\"), and no path on this "
+         "one "
+         "leads to its files"},
+#endif
+    };
+    for (const auto& c : cases) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = c.exportText;
+        fresh.profilerXml = c.collectionText;
+        fresh.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << text::quoted(c.exportText);
+        EXPECT_EQ(fresh.ids, std::vector<MessageId>{c.id}) << text::quoted(c.exportText);
+        EXPECT_EQ(fresh.details, Calls{c.detail}) << text::quoted(c.exportText);
+        EXPECT_EQ(exported(), "");
+    }
+    EXPECT_EQ(listFolder(root.path()), "collection.xml\nexport");
+}
+
+// An export path that names a file says so at once, without the question whose Yes could only fail.
+TEST_F(ConversionRun, AnExportPathThatNamesAFileIsRefusedAtOnce)
+{
+    writeCollection(titleOf("T", discOf(kIdA)));
+    const auto file = root.pathOf("collection.xml");
+    for (const auto& typed : {file, file + text::kFolderSeparator}) {
+        ScriptedWindow fresh;
+        fresh.exportFolder = typed;
+        fresh.profilerXml = file;
+        fresh.answers = {MessageAnswer::Yes};
+        EXPECT_EQ(runConversion(fresh, fileSystem), RunEnd::Refused) << typed;
+        EXPECT_EQ(fresh.ids, std::vector<MessageId>{MessageId::EnterExportPath}) << typed;
+        EXPECT_EQ(fresh.details, Calls{text::quoted(typed) + ": a file, not a folder"}) << typed;
+        EXPECT_EQ(fresh.exportFolder, typed);
+    }
+}
 
 // POSIX only: the case of a named pipe needs mkfifo.
 #ifndef _WIN32

@@ -295,6 +295,34 @@ TEST_P(LocalFileSystemTest, SavingTheSameContentAgainLeavesTheFileAlone)
     EXPECT_EQ(listFolder(folder.path()), "T_1A.dvdid.xml");
 }
 
+// A run into a folder that was empty when it took it creates its files without a look first: whatever
+// another program puts at a name meanwhile is still found by the create and met as a look would meet it.
+TEST_P(LocalFileSystemTest, AnEntryPutIntoAFolderThatWasEmptyIsMetAsIfItHadBeenThere)
+{
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(exportFolder->TryToHold());
+    writeFile(folder.path() / "Same_1A.dvdid.xml", "new");
+    writeFile(folder.path() / "Other_1A.dvdid.xml", "old");
+    fs::create_directory(folder.path() / "Folder_1A.dvdid.xml");
+    struct stat same
+    {};
+    ASSERT_EQ(::stat(folder.pathOf("Same_1A.dvdid.xml").c_str(), &same), 0);
+
+    EXPECT_EQ(exportFolder->SaveFile("New_1A.dvdid.xml", "new").outcome, SaveOutcome::Created);
+    const auto unchanged = exportFolder->SaveFile("Same_1A.dvdid.xml", "new");
+    EXPECT_EQ(unchanged.outcome, SaveOutcome::Unchanged);
+    EXPECT_EQ(unchanged.identity.file, same.st_ino);
+    EXPECT_EQ(exportFolder->SaveFile("Other_1A.dvdid.xml", "new").outcome, SaveOutcome::Replaced);
+    const auto taken = exportFolder->SaveFile("Folder_1A.dvdid.xml", "new");
+    EXPECT_EQ(taken.outcome, SaveOutcome::Taken);
+    EXPECT_EQ(taken.takenBy, TakenBy::Folder);
+    EXPECT_EQ(exportFolder->SaveFile("New_1A.dvdid.xml", "newer").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(readFile(folder.path() / "Other_1A.dvdid.xml"), "new");
+    EXPECT_EQ(readFile(folder.path() / "New_1A.dvdid.xml"), "newer");
+    EXPECT_EQ(listFolder(folder.path()),
+              "Folder_1A.dvdid.xml\nNew_1A.dvdid.xml\nOther_1A.dvdid.xml\nSame_1A.dvdid.xml");
+}
+
 // A folder that takes no new entry, holding files that may be written: a file with one name is
 // overwritten where it is; a file that also has a name elsewhere (a hard link, here outside the export
 // folder) is refused, since the other name would change too; a file that holds its bytes already is left

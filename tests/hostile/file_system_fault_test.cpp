@@ -71,9 +71,7 @@ const std::string kLongName(300, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
     FileSystemFaults, ExportFolderFault,
-    ::testing::Values(FolderFault{"IsARegularFile", "plain", "plain", "File exists"},
-                      FolderFault{"IsARegularFileWithSeparator", "plain/", "plain", "File exists"},
-                      FolderFault{"LiesBelowARegularFile", "plain/sub", "plain", "File exists"},
+    ::testing::Values(FolderFault{"LiesBelowARegularFile", "plain/sub", "plain", "File exists"},
                       FolderFault{"FileInTheWayAfterACreatedLevel", "made/../plain/deeper", "made/../plain",
                                   "File exists", "made"},
                       FolderFault{"NameTooLongAfterACreatedLevel", "made/" + kLongName + "/deeper",
@@ -107,15 +105,24 @@ INSTANTIATE_TEST_SUITE_P(Routes, HostileSave, ::testing::Values(Route::UnnamedFi
                              return testCase.param == Route::UnnamedFiles ? "UnnamedFiles" : "NamedFiles";
                          });
 
-TEST_F(HostileRun, ARegularFileAsExportFolderIsLeftAloneOnNo)
+// An export path that names a file says so at once: no question whose Yes could only fail, the file
+// untouched, the box as typed.
+TEST_F(HostileRun, ARegularFileAsExportFolderIsRefusedWithoutTheQuestion)
 {
     writeFile(root.path() / "plain", "a file, not a folder");
     writeCollectionFile(collectionOf(titleOf("T", discOf(kIdA))));
-    window.exportFolder = root.pathOf("plain");
-    window.answers = {MessageAnswer::No};
-    EXPECT_EQ(run(), RunEnd::Declined);
-    EXPECT_EQ(window.messages, Texts{messages::kCreateExportFolder});
-    EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
+    for (const char* typed : {"plain", "plain/"}) {
+        window.messages.clear();
+        window.details.clear();
+        window.exportFolder = root.pathOf(typed);
+        window.answers = {MessageAnswer::Yes};
+        EXPECT_EQ(run(), RunEnd::Refused) << typed;
+        EXPECT_EQ(window.messages, Texts{messages::kEnterExportPath}) << typed;
+        EXPECT_EQ(window.details, Texts{text::quoted(root.pathOf(typed)) + ": a file, not a folder"})
+            << typed;
+        EXPECT_EQ(window.exportFolder, root.pathOf(typed));
+        EXPECT_EQ(readFile(root.path() / "plain"), "a file, not a folder");
+    }
 }
 
 // A disk that fills up half way through a disc-ID file, with and without an older file of that name:

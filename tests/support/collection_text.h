@@ -1,6 +1,11 @@
 #pragma once
 
+#include "conversion/collection.h"
+
+#include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace tarnwick::test {
 
@@ -25,4 +30,58 @@ inline std::string collectionOf(const std::string& titles)
            "</Collection>";
 }
 
+// A collection as a test expects it, written out in place: its texts are its own.
+struct ExpectedDisc
+{
+    std::string sideA;
+    std::string sideB;
+};
+
+struct ExpectedTitle
+{
+    std::string text;
+    std::vector<ExpectedDisc> discs;
+};
+
+struct ExpectedCollection
+{
+    std::vector<ExpectedTitle> titles;
+};
+
+inline bool operator==(const Collection& collection, const ExpectedCollection& expected)
+{
+    return std::equal(collection.titles.begin(), collection.titles.end(), expected.titles.begin(),
+                      expected.titles.end(), [](const Title& title, const ExpectedTitle& want) {
+                          return title.text == want.text &&
+                                 std::equal(title.discs.begin(), title.discs.end(), want.discs.begin(),
+                                            want.discs.end(), [](const Disc& disc, const ExpectedDisc& wanted) {
+                                                return disc.sideA == wanted.sideA && disc.sideB == wanted.sideB;
+                                            });
+                      });
+}
+
+inline void PrintTo(const ExpectedCollection& expected, std::ostream* out)
+{
+    for (const auto& title : expected.titles) {
+        *out << "[\"" << title.text << "\"";
+        for (const auto& disc : title.discs)
+            *out << " (\"" << disc.sideA << "\", \"" << disc.sideB << "\")";
+        *out << "]";
+    }
+}
+
 } // namespace tarnwick::test
+
+namespace tarnwick {
+
+inline void PrintTo(const Collection& collection, std::ostream* out)
+{
+    for (const auto& title : collection.titles) {
+        *out << "[\"" << title.text << "\"";
+        for (const auto& disc : title.discs)
+            *out << " (\"" << disc.sideA << "\", \"" << disc.sideB << "\")";
+        *out << "]";
+    }
+}
+
+} // namespace tarnwick

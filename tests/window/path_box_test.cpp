@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -147,6 +148,27 @@ private slots:
                      (QStringList{prefix + "-file.xml", prefix + "-folder"}));
         typeInto(window.textExportFolder, prefix);
         QTRY_COMPARE(completionsOf(window.textExportFolder, prefix), QStringList{prefix + "-folder"});
+    }
+
+    // A leading "~" completes from the home folder, as a run takes it, and the entries keep the "~".
+    void completesBelowTheHomeFolder()
+    {
+        TempFolder home;
+        std::filesystem::create_directory(home.path() / "Documents-x");
+        std::filesystem::create_directory(home.path() / "Docs two");
+        writeFile(home.path() / "Documentary.xml", "");
+        const auto savedHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(qPath(home.path())));
+        frmMain window;
+        window.show();
+
+        typeInto(window.textProfilerXML, QStringLiteral("~/Doc"));
+        QTRY_COMPARE(completionsOf(window.textProfilerXML, QStringLiteral("~/Doc")),
+                     (QStringList{"~/Docs two", "~/Documentary.xml", "~/Documents-x"}));
+        typeInto(window.textExportFolder, QStringLiteral("~/Docs"));
+        QTRY_COMPARE(completionsOf(window.textExportFolder, QStringLiteral("~/Docs")),
+                     QStringList{"~/Docs two"});
+        qputenv("HOME", savedHome);
     }
 
     // With the list open: Tab and Shift+Tab close it and move the focus at once, Escape closes it
