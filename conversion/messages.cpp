@@ -53,13 +53,13 @@ std::string listed(const std::vector<std::string>& texts, std::size_t more)
 
 } // namespace
 
-void RunSummary::noteTitleSharingAName(const std::string& title)
+void RunSummary::noteTitleSharingAName(std::string_view title)
 {
     constexpr std::size_t kTitlesShown = 3;
     ++titlesSharingAName;
     const bool shown = std::find(sharingTitles.begin(), sharingTitles.end(), title) != sharingTitles.end();
     if (!shown && sharingTitles.size() < kTitlesShown)
-        sharingTitles.push_back(title);
+        sharingTitles.emplace_back(title);
     if (shown || sharingTitles.back() == title)
         ++sharingTitlesShown;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -79,7 +80,7 @@ struct RunSummary
     std::size_t sidesWithoutIdentifier = 0;
 
     // Notes a title with files under a numbered name (see numbered).
-    void noteTitleSharingAName(const std::string& title);
+    void noteTitleSharingAName(std::string_view title);
 };
 
 // One modal message: the prompt and its buttons, no icon, the program name as title, the first button
