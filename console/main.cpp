@@ -22,6 +22,7 @@ namespace {
 
 int convert(int argc, char** argv)
 {
+    markRunning();
     prepareStandardStreams();
     reportBrokenPipes();
     const auto commandLine = parseCommandLine(programArguments(argc, argv));

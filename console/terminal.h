@@ -5,6 +5,11 @@
 
 namespace tarnwick::console {
 
+// Makes the running program findable for the installer and the uninstaller, which change nothing
+// while it runs (on Windows; elsewhere nothing looks for it). Called once, at the start; it holds
+// until the program ends.
+void markRunning();
+
 // True when the program's standard error stream is a terminal (not a file or a pipe).
 bool standardErrorIsTerminal();
 

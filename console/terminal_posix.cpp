@@ -32,6 +32,9 @@ extern "C" void noteStopRequest(int signal)
 
 } // namespace
 
+void markRunning()
+{}
+
 bool standardErrorIsTerminal()
 {
     return isatty(STDERR_FILENO) == 1;

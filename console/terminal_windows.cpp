@@ -1,5 +1,6 @@
 #include "console/terminal.h"
 #include "conversion/windows_text.h"
+#include "win32/running_marker.h"
 
 #include <algorithm>
 #include <atomic>
@@ -124,6 +125,11 @@ BOOL WINAPI noteStopRequest(DWORD event)
 }
 
 } // namespace
+
+void markRunning()
+{
+    win32::markRunning();
+}
 
 bool standardErrorIsTerminal()
 {

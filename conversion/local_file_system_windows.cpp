@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace tarnwick {
@@ -319,8 +323,10 @@ public:
     }
     ~LocalExportFolder() override
     {
-        if (holding_)
+        if (holding_) {
+            countHold(holdName_, -1);
             ReleaseMutex(mutex_.get());
+        }
         if (!temporaryFolder_.empty())
             RemoveDirectoryW(temporaryFolder_.c_str()); // only when empty: another run may be using it
     }
@@ -357,11 +363,11 @@ public:
             if (GetFileInformationByHandle(handle_.get(), &information) == 0)
                 return true;
             const auto identity = identityOf(information);
-            const auto name = L"Tarnwick-export-folder-" + std::to_wstring(identity.volume) + L"-" +
-                              std::to_wstring(identity.file);
-            mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str()));
+            holdName_ = L"Tarnwick-export-folder-" + std::to_wstring(identity.volume) + L"-" +
+                        std::to_wstring(identity.file);
+            mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Global\\" + holdName_).c_str()));
             if (!mutex_)
-                mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+                mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + holdName_).c_str()));
             if (!mutex_)
                 return true; // held by another user's run, or no mutex at all: written unheld
         }
@@ -369,6 +375,10 @@ public:
         if (waited == WAIT_TIMEOUT)
             return false;
         holding_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        // The folder is this run's alone now: what killed runs left goes. Not in a nested run, whose
+        // outer run may be between two of its files.
+        if (holding_ && countHold(holdName_, +1) == 1)
+            removeLeftovers();
         return true;
     }
 
@@ -385,23 +395,84 @@ private:
         names_.emplace();
         do {
             names_->insert(nameKey(entry.cFileName));
+            if (isLeftover(entry))
+                leftovers_.emplace_back(entry.cFileName);
         } while (FindNextFileW(search, &entry) != 0);
         if (GetLastError() != ERROR_NO_MORE_FILES)
             names_.reset(); // an incomplete listing would hide older files
         FindClose(search);
     }
 
+    // Counts the runs of this process that hold a folder, by the name of its hold (a run nested in
+    // another shares the hold); the count after the change.
+    static int countHold(const std::wstring& name, int change)
+    {
+        static std::mutex lock;
+        static std::map<std::wstring, int> holds;
+        const std::scoped_lock locked(lock);
+        const int count = holds[name] += change;
+        if (count == 0)
+            holds.erase(name);
+        return count;
+    }
+
+    // What a killed run of this program left: a hidden temporary file beside the files, or the run's
+    // hidden folder. Every name is one that this program makes up, never a disc-ID file's.
+    static bool isLeftover(const WIN32_FIND_DATAW& entry)
+    {
+        const std::wstring_view name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            return false;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return name == kRunFolderName;
+        return (entry.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0 && name.starts_with(L'.') &&
+               (name.ends_with(L".tarnwick.tmp") ||
+                (name.starts_with(L".tarnwick-") && name.ends_with(L".tmp")));
+    }
+
+    // A run clears them once it holds the folder, whether it then writes anything or not: a rerun in
+    // which every file is unchanged leaves the folder as clean as one that writes. A file that another
+    // program still has open is not deleted.
+    void removeLeftovers()
+    {
+        for (const auto& name : std::exchange(leftovers_, {})) {
+            const auto path = folder_ + name;
+            if (name == kRunFolderName)
+                clearFiles(path + L"\\");
+            const bool removed =
+                name == kRunFolderName ? RemoveDirectoryW(path.c_str()) != 0 : DeleteFileW(path.c_str()) != 0;
+            if (removed)
+                names_->erase(nameKey(name));
+        }
+    }
+
+    // Removes the files, not the folders, that `folder` (with its separator) holds.
+    static void clearFiles(const std::wstring& folder)
+    {
+        WIN32_FIND_DATAW entry{};
+        const HANDLE search = FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &entry,
+                                               FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        do {
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                DeleteFileW((folder + entry.cFileName).c_str());
+        } while (FindNextFileW(search, &entry) != 0);
+        FindClose(search);
+    }
+
     // Where the temporary files go once the folder holds many names: a hidden folder of the run inside
     // it, where Wine's look for a new name costs next to nothing, so that the one look through the full
     // folder is the final rename's. Empty (beside the files) below that, or when the folder cannot be
-    // made. What a killed run left in it is removed; a file that another run is writing is open and stays.
+    // made. What a killed run left in it went when the folder was opened; should the hidden folder still
+    // be there (another run's), it is used as it is.
     const std::wstring& temporaryFolder()
     {
         constexpr std::size_t kManyNames = 256;
         if (triedTemporaryFolder_ || !names_ || names_->size() < kManyNames)
             return temporaryFolder_;
         triedTemporaryFolder_ = true;
-        const std::wstring folder = folder_ + L".tarnwick";
+        const std::wstring folder = folder_ + std::wstring(kRunFolderName);
         if (CreateDirectoryW(folder.c_str(), nullptr) != 0) {
             SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_HIDDEN);
         } else {
@@ -409,16 +480,6 @@ private:
             if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
                 (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
                 return temporaryFolder_;
-            WIN32_FIND_DATAW entry{};
-            const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &entry,
-                                                   FindExSearchNameMatch, nullptr, 0);
-            if (search != INVALID_HANDLE_VALUE) {
-                do {
-                    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                        DeleteFileW((folder + L"\\" + entry.cFileName).c_str());
-                } while (FindNextFileW(search, &entry) != 0);
-                FindClose(search);
-            }
         }
         temporaryFolder_ = folder + L"\\";
         return temporaryFolder_;
@@ -428,6 +489,8 @@ private:
     static Handle createTemporaryFile(const std::wstring& folder, const std::wstring& name,
                                       bool inTemporaryFolder, const std::string& path);
 
+    static constexpr std::wstring_view kRunFolderName = L".tarnwick";
+
     std::string path_;
     std::wstring folder_; // the long form, with its separator
     Handle handle_;
@@ -435,7 +498,9 @@ private:
     std::wstring temporaryFolder_;
     bool triedTemporaryFolder_ = false;
     Handle mutex_{nullptr};
+    std::wstring holdName_;
     bool holding_ = false;
+    std::vector<std::wstring> leftovers_; // what killed runs left, as listed
 };
 
 Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const std::wstring& name,

@@ -4,7 +4,10 @@
 ;   makensis -DVERSION=0.2.0.4 -DDISPLAY_VERSION=0.02.0004 -DSTAGE=FOLDER -DICON=Tarnwick.ico
 ;            -DOUTFILE=Tarnwick-0.2.0.4-setup.exe tarnwick.nsi
 ; Silent for deployment: "/S" installs, "/D=FOLDER" (last) chooses the folder; "Uninstall.exe /S"
-; removes it, keeping the user's remembered paths unless "/RemoveSettings" is given too.
+; removes it, keeping the user's remembered paths unless "/RemoveSettings" is given too. A silent
+; install over a newer version needs "/AllowDowngrade". Exit codes besides NSIS's own (0 done, 1
+; cancelled, 2 stopped by a failure): 3 while Tarnwick runs, 4 over a newer version; nothing is
+; changed then (README.txt.in says the same).
 
 ; A 64-bit installer, as the programs are: it also runs under a Wine without 32-bit support.
 Target amd64-unicode
@@ -17,12 +20,18 @@ SetCompressor /SOLID lzma
 !include LogicLib.nsh
 !include WinVer.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 
 !define PRODUCT "Tarnwick"
 !define PUBLISHER "The Tarnwick developers"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarnwick"
 !define SETTINGS_KEY "Software\Tarnwick"
 !define MINIMUM_WINDOWS "Windows 7 SP1"
+; Both programs hold this mutex while they run (win32/running_marker.h).
+!define RUNNING_MARKER "Local\Tarnwick-Running"
+!define SYNCHRONIZE 0x00100000
+!define EXIT_RUNNING 3
+!define EXIT_NEWER_INSTALLED 4
 
 Name "${PRODUCT} ${DISPLAY_VERSION}"
 OutFile "${OUTFILE}"
@@ -48,6 +57,23 @@ BrandingText "${PRODUCT} ${DISPLAY_VERSION}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; A running program holds its file open, and the window writes its settings back when it closes: an
+; install or an uninstall while it runs would leave a broken copy behind, or undo the removal of the
+; settings. So both look before they remove or write anything; silently they end and change nothing.
+!macro RefuseWhileRunning
+    ${Do}
+        System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${RUNNING_MARKER}") p .r9'
+        ${If} $9 == 0
+            ${Break}
+        ${EndIf}
+        System::Call 'kernel32::CloseHandle(p r9)'
+        ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Close it and press Retry." /SD IDCANCEL IDRETRY`
+            SetErrorLevel ${EXIT_RUNNING}
+            Quit
+        ${EndIf}
+    ${Loop}
+!macroend
+
 VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "${PRODUCT}"
@@ -68,14 +94,62 @@ Function .onInit
         MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs ${MINIMUM_WINDOWS} or later: install Service Pack 1 first." /SD IDOK
         Abort
     ${EndIf}
+    !insertmacro RefuseWhileRunning
+
+    ; An older setup over a newer install goes on only when the user agrees; silently only with
+    ; "/AllowDowngrade".
+    ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+    ${If} $R0 != ""
+        ${VersionCompare} "${DISPLAY_VERSION}" "$R0" $R1
+        ${GetParameters} $R2
+        ClearErrors
+        ${GetOptions} $R2 "/AllowDowngrade" $R3
+        ${If} $R1 == 2
+        ${AndIf} ${Errors}
+            ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "${PRODUCT} $R0 is installed, which is newer than this ${DISPLAY_VERSION}. Replace it with the older version?" /SD IDNO IDYES`
+                SetErrorLevel ${EXIT_NEWER_INSTALLED}
+                Quit
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; Removes the copy in the folder on the stack through its own uninstaller, so that nothing it had and
+; this version lacks stays behind. "_?=" runs it in place and waits; the remembered paths stay. It
+; cannot remove itself that way, so that goes here, and the folder when nothing else is in it.
+Function RemoveCopy
+    Exch $R1
+    Push $R2
+    ${If} ${FileExists} "$R1\Uninstall.exe"
+        ClearErrors
+        ExecWait '"$R1\Uninstall.exe" /S _?=$R1' $R2
+        ${If} ${Errors}
+        ${OrIf} $R2 != 0
+            MessageBox MB_OK|MB_ICONSTOP "The installed ${PRODUCT} in $R1 could not be removed. Nothing was installed." /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+        Delete "$R1\Uninstall.exe"
+        RMDir "$R1"
+    ${EndIf}
+    Pop $R2
+    Pop $R1
 FunctionEnd
 
 Section "Tarnwick"
-    ; An installed version goes first, through its own uninstaller, so that nothing it had and this
-    ; version lacks stays behind. "_?=" runs it in place and waits; the remembered paths stay.
-    ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
-        ExecWait '"$INSTDIR\Uninstall.exe" /S _?=$INSTDIR'
-        Delete "$INSTDIR\Uninstall.exe"
+    ; Again: the program may have been started while the pages were shown.
+    !insertmacro RefuseWhileRunning
+    ; The installed version goes first, from the folder it is registered in, whichever folder this
+    ; install goes to: one copy is left, and it is the registered one. A copy that the chosen folder
+    ; holds without being registered goes too.
+    ReadRegStr $R0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R0 != ""
+        Push $R0
+        Call RemoveCopy
+    ${EndIf}
+    ${If} $R0 != $INSTDIR
+        Push $INSTDIR
+        Call RemoveCopy
     ${EndIf}
 
     SetOutPath "$INSTDIR"
@@ -106,9 +180,11 @@ SectionEnd
 
 Function un.onInit
     SetShellVarContext current
+    !insertmacro RefuseWhileRunning
 FunctionEnd
 
 Section "Uninstall"
+    !insertmacro RefuseWhileRunning
     Delete "$INSTDIR\Tarnwick.exe"
     Delete "$INSTDIR\tarnwick-convert.exe"
     Delete "$INSTDIR\README.txt"

@@ -2,10 +2,12 @@
 #include "conversion/windows_text.h"
 #include "win32/frm_main.h"
 #include "win32/registry_path_store.h"
+#include "win32/running_marker.h"
 
 // Starting the program creates its only window; the program reads no command line.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand)
 {
+    tarnwick::win32::markRunning();
     try {
         tarnwick::win32::frmMain window(std::make_unique<tarnwick::win32::RegistryPathStore>());
         window.show(showCommand);

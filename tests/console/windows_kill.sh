@@ -3,7 +3,8 @@
 # a chosen file's bytes (strace injects SIGKILL into that write, whether it goes to the file's own name
 # or to any file the program writes them into first), for a new file, for one that replaces an older
 # file, and for a new file in a run of many files, whose temporary files go to a hidden folder. The name then holds nothing or the older bytes, never a part, and a rerun
-# finishes the job and leaves nothing else behind.
+# finishes the job and leaves nothing else behind, also one that finds every file in place and so
+# writes nothing.
 #   windows_kill.sh WINE CONVERT_EXE LINUX_CONVERT
 set -uo pipefail
 wine=$1 exe=$2 linux=$3
@@ -40,9 +41,9 @@ for input in c many; do
 done
 
 chosen=Beta_1A.dvdid.xml
-for case in new replaced many; do
+for case in new replaced many unchanged; do
     input=c
-    [[ $case == many ]] && input=many
+    [[ $case == many || $case == unchanged ]] && input=many
     out=$work/out-$case
     mkdir -p "$out"
     older="older and longer content than the new file holds"$'\r\n'
@@ -63,7 +64,9 @@ for case in new replaced many; do
     fi
     [[ ! -e "$out/Gamma_1A.dvdid.xml" ]] || fail "$case: the run went on after the kill"
 
-    # The rerun writes what is missing and clears what the kill left behind.
+    # The rerun writes what is missing and clears what the kill left behind; when every file is there
+    # already and it writes nothing (the files put in by hand here), it clears it all the same.
+    [[ $case == unchanged ]] && cp "$work/expected-$input"/* "$out/"
     "$wine" "$exe" "$(windows_path "$work/$input.xml")" "$(windows_path "$out")" >/dev/null 2>"$work/stderr" ||
         fail "$case: the rerun failed: $(cat "$work/stderr")"
     diff -r "$work/expected-$input" "$out" >&2 || fail "$case: after the rerun the folder differs"

@@ -189,6 +189,7 @@ TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
     std::string expected;
     {
         const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(exportFolder->TryToHold());
         for (int i = 0; i < 300; ++i) {
             std::string name = std::to_string(1000 + i);
             name.insert(0, 1, 'T');
@@ -208,6 +209,83 @@ TEST_F(LocalFileSystemTest, AManyFileRunLeavesOnlyItsFilesBehind)
     EXPECT_EQ(GetFileAttributesW(longPath(folder.pathOf("T1299_1A.dvdid.xml")).c_str()) &
                   FILE_ATTRIBUTE_HIDDEN,
               0U);
+}
+
+// A killed run leaves its hidden temporary files, beside the files or in the run's hidden folder. The
+// next run into the folder clears them once it holds the folder, also when it writes nothing (every
+// file unchanged, or none to write), and leaves whatever else is there alone.
+TEST_F(LocalFileSystemTest, ARunClearsWhatKilledRunsLeftWhetherItWritesOrNot)
+{
+    const auto hidden = [](const fs::path& path, std::string_view bytes) {
+        writeFile(path, bytes);
+        ASSERT_NE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+    };
+    struct Case
+    {
+        const char* run;
+        const char* savedName; // nothing: the folder is only opened
+        SaveOutcome outcome;
+    };
+    const Case cases[] = {
+        {"holds the folder only", nullptr, SaveOutcome::Unchanged},
+        {"finds its file unchanged", "Kept_1A.dvdid.xml", SaveOutcome::Unchanged},
+        {"writes a new file", "New_1A.dvdid.xml", SaveOutcome::Created},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.run);
+        TempFolder out;
+        writeFile(out.path() / "Kept_1A.dvdid.xml", "kept");
+        fs::create_directory(out.path() / ".tarnwick");
+        writeFile(out.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
+        hidden(out.path() / ".Half_1A.dvdid.xml.tarnwick.tmp", "half");
+        hidden(out.path() / ".tarnwick-8472910.tmp", "half");
+        // Not this program's: a name without its hidden mark or its ending, and a folder.
+        writeFile(out.path() / "notes.tarnwick.tmp", "mine");
+        writeFile(out.path() / "Kept_1A.dvdid.xml.tmp", "mine");
+        fs::create_directory(out.path() / ".tarnwick-folder.tmp");
+        {
+            const auto exportFolder = fileSystem.OpenExportFolder(out.withSeparator());
+            EXPECT_EQ(listFolder(out.path() / ".tarnwick"), "Left by a kill_1A.dvdid.xml")
+                << "cleared before the run held the folder";
+            ASSERT_TRUE(exportFolder->TryToHold());
+            if (testCase.savedName != nullptr) {
+                EXPECT_EQ(exportFolder->SaveFile(testCase.savedName, "kept").outcome, testCase.outcome);
+            }
+        }
+        std::string expected = ".tarnwick-folder.tmp\nKept_1A.dvdid.xml\nKept_1A.dvdid.xml.tmp\n";
+        if (testCase.outcome == SaveOutcome::Created)
+            expected += "New_1A.dvdid.xml\n";
+        expected += "notes.tarnwick.tmp";
+        EXPECT_EQ(listFolder(out.path()), expected);
+    }
+}
+
+// A temporary file that another program still has open stays, and so does the hidden folder that holds
+// it. A run nested in another (the window's second "Go!" at an event point) clears nothing: the outer
+// run's hidden folder may be empty between two of its files.
+TEST_F(LocalFileSystemTest, ARunLeavesWhatIsStillInUse)
+{
+    fs::create_directory(folder.path() / ".tarnwick");
+    writeFile(folder.path() / ".tarnwick" / "Left by a kill_1A.dvdid.xml", "half");
+    const auto written = folder.path() / ".tarnwick" / "Written_1A.dvdid.xml";
+    const HANDLE file = CreateFileW(written.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    {
+        const auto outer = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(outer->TryToHold());
+        CloseHandle(file);
+        EXPECT_EQ(listFolder(folder.path() / ".tarnwick"), "Written_1A.dvdid.xml");
+
+        fs::remove(written);
+        const auto nested = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(nested->TryToHold());
+        EXPECT_TRUE(fs::is_directory(folder.path() / ".tarnwick")) << "the outer run's hidden folder went";
+    }
+    // The next run on its own clears it.
+    const auto next = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(next->TryToHold());
+    EXPECT_EQ(listFolder(folder.path()), "");
 }
 
 TEST_F(LocalFileSystemTest, AReadOnlyOlderFileStaysAsItWas)
