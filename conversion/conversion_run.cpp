@@ -102,19 +102,22 @@ struct Walk
     RunPosition position;
 };
 
-void count(RunSummary& summary, const WrittenSide& side, const Title& title, DiscNumber discNumber,
+// Counts what became of one side; true when it went under a numbered name because another title of
+// the run had its name.
+bool count(RunSummary& summary, const WrittenSide& side, const Title& title, DiscNumber discNumber,
            const char* sideName)
 {
     switch (side.outcome) {
     case SideOutcome::NoIdentifier:
-        return;
+        ++summary.sidesWithoutIdentifier;
+        return false;
     case SideOutcome::PassedOver:
         if (summary.passedOver++ == 0) {
             summary.firstPassedOverTitle = title.text;
             summary.firstPassedOverDisc = discNumber;
             summary.firstPassedOverSide = sideName;
         }
-        return;
+        return false;
     case SideOutcome::Created:
         ++summary.created;
         break;
@@ -126,7 +129,7 @@ void count(RunSummary& summary, const WrittenSide& side, const Title& title, Dis
         break;
     case SideOutcome::Repeated:
         ++summary.repeated;
-        return;
+        return false;
     }
     if (!side.taken.empty()) {
         ++summary.takenSides;
@@ -134,11 +137,15 @@ void count(RunSummary& summary, const WrittenSide& side, const Title& title, Dis
     } else if (side.numbered && summary.numbered++ == 0) {
         summary.firstNumberedName = side.fileName;
     }
+    return side.numbered && side.taken.empty();
 }
 
 void writeTitle(RunFiles& files, const Title& title, RunSummary& summary)
 {
+    if (title.discs.empty())
+        ++summary.titlesWithoutDiscs;
     DiscNumber discNumber = 1;
+    bool numbered = false;
     for (std::size_t disc = 0; disc < title.discs.size(); ++disc) {
         if (disc == static_cast<std::size_t>(kMaxDiscNumber)) {
             throw ServiceError("The title " + text::quoted(title.text) + " has more than " +
@@ -147,11 +154,14 @@ void writeTitle(RunFiles& files, const Title& title, RunSummary& summary)
         }
         for (const auto& [side, discId] :
              {std::pair{"A", &title.discs[disc].sideA}, std::pair{"B", &title.discs[disc].sideB}}) {
-            count(summary, WriteDiscIdFile(files, title.text, *discId, discNumber, side), title, discNumber,
-                  side);
+            if (count(summary, WriteDiscIdFile(files, title.text, *discId, discNumber, side), title,
+                      discNumber, side))
+                numbered = true;
         }
         ++discNumber;
     }
+    if (numbered)
+        summary.noteTitleSharingAName(title.text);
 }
 
 // Waits until no run of another process writes into the folder (runs of this process share it), with
@@ -213,6 +223,7 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
     RunFiles files(*folder);
     RunSummary summary;
     const auto& titles = read.collection->titles;
+    summary.titles = titles.size();
     const auto total = std::to_string(titles.size());
     walk.started = true;
     walk.position.total = titles.size();

@@ -119,13 +119,18 @@ std::string MakeSafeFileName(std::string_view text)
     return safe;
 }
 
-std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
+DiscIdBaseName discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side)
 {
-    std::string baseName(title);
-    baseName += '_';
-    baseName += std::to_string(discNumber);
-    baseName += side;
-    return MakeSafeFileName(baseName);
+    std::string disc(1, '_');
+    disc += std::to_string(discNumber);
+    disc += side;
+    // Cleaned as one name: the Windows rules look at the name as a whole. The disc part comes out as it
+    // went in (no rule touches "_", digits, "-" or a side letter), so it is split off again.
+    auto name = MakeSafeFileName(std::string(title) + disc);
+    if (!name.ends_with(disc))
+        return {std::move(name), {}};
+    name.resize(name.size() - disc.size());
+    return {std::move(name), std::move(disc)};
 }
 
 std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side)
@@ -133,12 +138,15 @@ std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::s
     return discIdFileNameOf(discIdBaseName(title, discNumber, side));
 }
 
-std::string discIdFileNameOf(std::string_view baseName, unsigned number)
+std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number)
 {
-    std::string name(baseName);
+    auto tail = baseName.disc;
     if (number > 1)
-        name += " (" + std::to_string(number) + ")";
-    name += ".dvdid.xml";
+        tail += " (" + std::to_string(number) + ")";
+    tail += ".dvdid.xml";
+    const auto room = kLongestFileName > tail.size() ? kLongestFileName - tail.size() : 0;
+    std::string name(text::startWithin(baseName.title, room));
+    name += tail;
     return name;
 }
 
@@ -214,10 +222,12 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
     return &written;
 }
 
-std::optional<WrittenSide> RunFiles::saveUnlessOwn(const std::string& name, const std::string& bytes,
-                                                   const std::string& content, DiscNumber discNumber,
-                                                   unsigned number, std::map<std::string, TakenBy>& taken)
+std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
+                                                   const std::string& bytes, const std::string& content,
+                                                   DiscNumber discNumber,
+                                                   std::map<std::string, TakenBy>& taken)
 {
+    const auto name = discIdFileNameOf(baseName, number);
     // The file system decides which names lead to one file: only the identity of the file found under
     // a name tells whether this run wrote it.
     const Written* own = nullptr;
@@ -258,13 +268,14 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
     const auto bytes = discIdDocument(title, formattedDiscId);
     const auto content = contentOf(title, formattedDiscId, side);
     std::map<std::string, TakenBy> taken;
-    if (auto written = saveUnlessOwn(discIdFileNameOf(baseName), bytes, content, discNumber, 1, taken))
+    if (auto written = saveUnlessOwn(baseName, 1, bytes, content, discNumber, taken))
         return *written;
 
     // The same bytes can only come from the same title, disc and side, so they can only sit under a
     // numbered name of this base name as spelt; the numbers that this run has found its own are not
-    // tried again, which keeps a title listed many times from trying every number anew.
-    auto& numbered = numbered_[baseName];
+    // tried again, which keeps a title listed many times from trying every number anew. The whole base
+    // name is the key: two long titles cut to one name are numbered apart.
+    auto& numbered = numbered_[baseName.text()];
     if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
         const auto name = discIdFileNameOf(baseName, found->second);
         if (const auto identity = folder_.IdentityOf(name)) {
@@ -274,8 +285,7 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
         numbered.numberOfContent.erase(found);
     }
     for (auto number = numbered.next;; ++number) {
-        auto written =
-            saveUnlessOwn(discIdFileNameOf(baseName, number), bytes, content, discNumber, number, taken);
+        auto written = saveUnlessOwn(baseName, number, bytes, content, discNumber, taken);
         numbered.next = number + 1;
         if (!written)
             continue;

@@ -25,15 +25,30 @@ std::string MakeSafeFileName(std::string_view text);
 // in any case, such as "CON.txt_1A") gets a leading "_".
 std::string withWindowsFileNameRules(std::string_view name);
 
-// The base name of one disc side's file: "<title>_<disc><side>", cleaned.
-std::string discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);
+// The longest file name, in bytes of UTF-8, that every file system the files may go to takes: Linux
+// counts 255 bytes, Windows 255 UTF-16 units (never more than the bytes), and a Windows folder on a
+// Linux disk (a network share, a Wine drive) counts the bytes again. A longer title is shortened in the
+// file name, never in the file.
+inline constexpr std::size_t kLongestFileName = 255;
+
+// The base name of one disc side's file, "<title>_<disc><side>", cleaned, in its two parts: a name that
+// is too long loses the end of the title and keeps its disc and side.
+struct DiscIdBaseName
+{
+    std::string title; // the title, cleaned
+    std::string disc;  // "_<disc><side>"
+
+    std::string text() const { return title + disc; }
+};
+DiscIdBaseName discIdBaseName(std::string_view title, DiscNumber discNumber, std::string_view side);
 
 // The file name (without folder) for one disc side: the base name plus ".dvdid.xml".
 std::string discIdFileName(std::string_view title, DiscNumber discNumber, std::string_view side);
 
 // A file name made of a base name: number 1 is the side's own name, "<base>.dvdid.xml"; a number from 2
-// on gives "<base> (<number>).dvdid.xml".
-std::string discIdFileNameOf(std::string_view baseName, unsigned number = 1);
+// on gives "<base> (<number>).dvdid.xml". The title part is cut short, between two characters and
+// never before a combining mark, so that the whole name is at most kLongestFileName bytes long.
+std::string discIdFileNameOf(const DiscIdBaseName& baseName, unsigned number = 1);
 
 // The identifier as the file shows it: its first 8 characters, "|", its last 8 characters.
 std::string formatDiscId(std::string_view discId);
@@ -115,12 +130,12 @@ private:
 
     // The file of this run with that identity, found under `name`, or nothing for a file not its own.
     const Written* ownFile(const FileIdentity& identity, const std::string& name);
-    // Saves the side under `name` unless a file of this run is there: then the side is Repeated when that
-    // file holds its bytes, and nothing when it holds others. Nothing too when what holds the name may
-    // not be replaced; the name goes into `taken`.
-    std::optional<WrittenSide> saveUnlessOwn(const std::string& name, const std::string& bytes,
-                                             const std::string& content, DiscNumber discNumber,
-                                             unsigned number, std::map<std::string, TakenBy>& taken);
+    // Saves the side under its name of that number unless a file of this run is there: then the side is
+    // Repeated when that file holds its bytes, and nothing when it holds others. Nothing too when what
+    // holds the name may not be replaced; the name goes into `taken`.
+    std::optional<WrittenSide> saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
+                                             const std::string& bytes, const std::string& content,
+                                             DiscNumber discNumber, std::map<std::string, TakenBy>& taken);
 
     ExportFolder& folder_;
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;

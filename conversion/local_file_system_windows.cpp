@@ -191,6 +191,21 @@ std::string settledFolder(const std::string& path)
     return windows::fromWide(settled);
 }
 
+// The length of a name in UTF-8 bytes, which is never less than its length in UTF-16 units.
+std::size_t utf8Length(const std::wstring& name)
+{
+    std::size_t length = 0;
+    for (const wchar_t unit : name) {
+        if (unit < 0x80)
+            length += 1;
+        else if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF)) // a surrogate is half of 4 bytes
+            length += 2;
+        else
+            length += 3;
+    }
+    return length;
+}
+
 // A file's bytes are complete under their name or not there at all: they are written into a hidden
 // temporary file, which the open handle then renames to the name. A kill during the write leaves at most
 // that hidden file, which the next save of the name clears away: the temporary name is the file's own
@@ -201,8 +216,9 @@ std::wstring temporaryNameFor(const std::wstring& name, bool inTemporaryFolder, 
     static std::mt19937_64 generator{std::random_device{}()};
     if (attempt == 0 && inTemporaryFolder)
         return name;
-    // Names are at most 255 characters; the file's own name may leave too little room.
-    if (attempt == 0 && name.size() <= 240)
+    // Names are at most 255 characters, and on a network share or a Wine drive backed by a Linux disk
+    // at most 255 bytes of UTF-8: the file's own name may leave too little room.
+    if (attempt == 0 && utf8Length(name) <= 240)
         return L"." + name + L".tarnwick.tmp";
     return L".tarnwick-" + std::to_wstring(generator()) + L".tmp";
 }

@@ -2,7 +2,9 @@
 
 #include "conversion/text.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tarnwick {
 
@@ -15,6 +17,7 @@ void append(std::string& text, const Pieces&... pieces)
     (text.append(pieces), ...);
 }
 
+// "1 title" or "2 titles": a count with the noun that agrees with it.
 std::string counted(std::size_t count, const char* one, const char* many)
 {
     auto text = std::to_string(count);
@@ -22,48 +25,132 @@ std::string counted(std::size_t count, const char* one, const char* many)
     return text;
 }
 
+// The word that agrees with a count: "is" or "are", "its" or "their".
+const char* agreeing(std::size_t count, const char* one, const char* many)
+{
+    return count == 1 ? one : many;
+}
+
+// "and one more", "and 5 more", or nothing for no more.
+std::string andMore(std::size_t more)
+{
+    if (more == 0)
+        return {};
+    return more == 1 ? " and one more" : " and " + std::to_string(more) + " more";
+}
+
+// The texts, quoted and separated by commas, and how many more there are.
+std::string listed(const std::vector<std::string>& texts, std::size_t more)
+{
+    std::string list;
+    for (const auto& text : texts) {
+        if (!list.empty())
+            list += ", ";
+        list += text::quoted(text);
+    }
+    return list + andMore(more);
+}
+
 } // namespace
+
+void RunSummary::noteTitleSharingAName(std::string_view title)
+{
+    constexpr std::size_t kTitlesShown = 3;
+    ++titlesSharingAName;
+    const bool shown = std::find(sharingTitles.begin(), sharingTitles.end(), title) != sharingTitles.end();
+    if (!shown && sharingTitles.size() < kTitlesShown)
+        sharingTitles.emplace_back(title);
+    if (shown || sharingTitles.back() == title)
+        ++sharingTitlesShown;
+}
 
 std::string finishedDetail(const std::string& folder, const RunSummary& summary)
 {
-    std::string detail;
-    append(detail,
-           counted(summary.created + summary.replaced + summary.unchanged, "disc-ID file", "disc-ID files"),
-           " in ", text::quoted(folder), ": ", std::to_string(summary.created), " written new, ",
-           std::to_string(summary.replaced), " replaced an older file, ", std::to_string(summary.unchanged),
-           " left alone as they already held these bytes.");
+    // Each line says one thing in the words of the collection and the folder: titles, disc sides,
+    // disc identifiers and files.
+    std::vector<std::string> lines;
+    const auto files = summary.created + summary.replaced + summary.unchanged;
+    lines.push_back(counted(files, "disc-ID file", "disc-ID files"));
+    append(lines.back(), " ", agreeing(files, "is", "are"), " in ", text::quoted(folder), ": ",
+           std::to_string(summary.created), " new, ", std::to_string(summary.replaced), " updated, ",
+           std::to_string(summary.unchanged), " already up to date.");
+
     if (summary.numbered != 0) {
-        const bool one = summary.numbered == 1;
-        append(detail, "\n", counted(summary.numbered, "side", "sides"),
-               " under a numbered name because another side of this run had ", one ? "its" : "their",
-               " name: ", one ? "" : "the first is ", text::quoted(summary.firstNumberedName), ".");
+        const auto titles = summary.titlesSharingAName;
+        lines.push_back(counted(titles, "title", "titles"));
+        append(lines.back(), " ", agreeing(titles, "shares its", "share their"), " name with another title (",
+               listed(summary.sharingTitles,
+                      titles > summary.sharingTitlesShown ? titles - summary.sharingTitlesShown : 0),
+               "): ", agreeing(titles, "its", "their"), " ",
+               agreeing(summary.numbered, "file is", "files are"), " ",
+               text::quoted(summary.firstNumberedName), andMore(summary.numbered - 1), ".");
     }
     if (summary.takenSides != 0) {
-        append(detail, "\n", counted(summary.takenSides, "side", "sides"),
-               " under a numbered name because what held ", summary.takenSides == 1 ? "its" : "their",
-               " name may not be replaced: ");
+        const auto sides = summary.takenSides;
+        lines.push_back(counted(sides, "disc side", "disc sides"));
+        append(lines.back(), " ",
+               agreeing(sides, "has a numbered name because its own name is",
+                        "have numbered names because their own names are"),
+               " taken by what Tarnwick may not replace: ");
         // A few say what happened; a folder full of planted names would make the box endless.
         constexpr std::size_t kShown = 5;
         std::size_t shown = 0;
         for (const auto& [name, by] : summary.takenNames) {
             if (shown == kShown)
                 break;
-            append(detail, shown++ == 0 ? "" : ", ", text::quoted(name), " by ",
+            append(lines.back(), shown++ == 0 ? "" : ", ", text::quoted(name), " by ",
                    by == TakenBy::Folder ? "a folder" : "another user's file");
         }
-        if (summary.takenNames.size() > kShown)
-            append(detail, ", and ", counted(summary.takenNames.size() - kShown, "name", "names"), " more");
-        append(detail, ".");
+        const auto more = summary.takenNames.size() > kShown ? summary.takenNames.size() - kShown : 0;
+        append(lines.back(),
+               more == 0   ? ""
+               : more == 1 ? " and one more name"
+                           : " and " + std::to_string(more) + " more names",
+               ".");
     }
     if (summary.repeated != 0) {
-        append(detail, "\n", counted(summary.repeated, "side", "sides"),
-               " repeated a file of this run byte for byte and added no file.");
+        const auto sides = summary.repeated;
+        lines.push_back(counted(sides, "disc side", "disc sides"));
+        append(lines.back(), " ", agreeing(sides, "is", "are"),
+               " listed again with the same title and disc identifier: ",
+               agreeing(sides, "it needs no file of its own.", "they need no file of their own."));
     }
     if (summary.passedOver != 0) {
-        append(detail, "\n", counted(summary.passedOver, "identifier was", "identifiers were"),
-               " passed over for not having 16 characters: ", summary.passedOver == 1 ? "" : "the first in ",
+        const auto identifiers = summary.passedOver;
+        lines.push_back(counted(identifiers, "disc identifier", "disc identifiers"));
+        append(lines.back(), " ", agreeing(identifiers, "does", "do"), " not have 16 characters, so ",
+               agreeing(identifiers, "it has no file: ", "they have no file: the first is "),
                text::quoted(summary.firstPassedOverTitle), ", disc ",
                std::to_string(summary.firstPassedOverDisc), ", side ", summary.firstPassedOverSide, ".");
+    }
+    // Titles without a disc explain a folder with fewer files than the collection has titles; sides
+    // without an identifier are common (side B of a one-sided disc) and worth a word only then, or
+    // when they explain a run without any file.
+    const auto withoutDiscs = summary.titlesWithoutDiscs;
+    const auto withoutIdentifier =
+        withoutDiscs != 0 || files == 0 ? summary.sidesWithoutIdentifier : std::size_t{0};
+    if (withoutDiscs != 0 || withoutIdentifier != 0) {
+        std::string line;
+        if (withoutDiscs != 0)
+            append(line, counted(withoutDiscs, "title", "titles"), " ",
+                   agreeing(withoutDiscs, "lists", "list"), " no disc");
+        if (withoutDiscs != 0 && withoutIdentifier != 0)
+            line += " and ";
+        if (withoutIdentifier != 0)
+            append(line, counted(withoutIdentifier, "disc side", "disc sides"), " ",
+                   agreeing(withoutIdentifier, "has", "have"), " no disc identifier");
+        append(line, ": ", agreeing(withoutDiscs + withoutIdentifier, "it has", "they have"),
+               " no disc-ID file.");
+        lines.push_back(std::move(line));
+    }
+    if (files == 0 && summary.titles == 0)
+        lines.emplace_back("The collection lists no title.");
+
+    std::string detail;
+    for (const auto& line : lines) {
+        if (!detail.empty())
+            detail += '\n';
+        detail += line;
     }
     return detail;
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -45,16 +47,22 @@ enum class MessageId
     PathsNotStored,      // the window could not store the two paths when it closed
 };
 
-// What a run did with the disc sides it was given, as "Finished!" reports it. Into an empty folder a
-// run leaves created + replaced + unchanged files (replaced and unchanged then stay 0).
+// What a run did with the titles and disc sides it was given, as "Finished!" reports it. Into an empty
+// folder a run leaves created + replaced + unchanged files (replaced and unchanged then stay 0).
 struct RunSummary
 {
     std::size_t created = 0;   // files written new
-    std::size_t replaced = 0;  // files that replaced an older one
-    std::size_t unchanged = 0; // files left alone because they already held these bytes
-    // Sides written under a numbered name because their own name led to a file of this run.
+    std::size_t replaced = 0;  // files that replaced an older one ("updated")
+    std::size_t unchanged = 0; // files left alone because they already held these bytes ("up to date")
+    // Files written under a numbered name because their own name led to a file of another title of
+    // this run, and the first one's name.
     std::size_t numbered = 0;
     std::string firstNumberedName{};
+    // The titles that those files belong to, and the first few of their texts, each once.
+    std::size_t titlesSharingAName = 0;
+    std::vector<std::string> sharingTitles{};
+    // Of titlesSharingAName, those whose text is in sharingTitles.
+    std::size_t sharingTitlesShown = 0;
     // Sides written under a numbered name because what held a name of theirs may not be replaced (a
     // folder, another user's file in a sticky folder), and those names with what held them.
     std::size_t takenSides = 0;
@@ -66,6 +74,13 @@ struct RunSummary
     std::string firstPassedOverTitle{};
     int firstPassedOverDisc = 0;
     std::string firstPassedOverSide{};
+    // The titles of the collection, those that list no disc, and the disc sides without an identifier.
+    std::size_t titles = 0;
+    std::size_t titlesWithoutDiscs = 0;
+    std::size_t sidesWithoutIdentifier = 0;
+
+    // Notes a title with files under a numbered name (see numbered).
+    void noteTitleSharingAName(std::string_view title);
 };
 
 // One modal message: the prompt and its buttons, no icon, the program name as title, the first button
@@ -90,7 +105,8 @@ struct RunPosition
     std::size_t total = 0;
 };
 
-// The detail line of "Finished!": what the run did in the folder, in counts that can be checked there.
+// The detail of "Finished!": what the run did in the folder, in counts that can be checked there, and
+// then, where there are any, what got a numbered name or no file, one line each.
 std::string finishedDetail(const std::string& folder, const RunSummary& summary);
 
 // The detail line of a failure that ended a run among its titles: where it stopped and what that means.

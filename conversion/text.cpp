@@ -1,5 +1,8 @@
 #include "conversion/text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tarnwick::text {
 
 namespace {
@@ -61,6 +64,54 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
         if (upperAscii(a[i]) != upperAscii(b[i]))
             return false;
     return true;
+}
+
+namespace {
+
+struct CodePointRange
+{
+    char32_t first;
+    char32_t last;
+};
+
+constexpr CodePointRange kCombiningMarks[] = {
+#include "conversion/combining_marks.inc"
+};
+
+// Whether the character belongs to the one before it: a combining mark, a joiner or a skin tone.
+bool belongsToThePrevious(char32_t c)
+{
+    const auto* const end = std::end(kCombiningMarks);
+    const auto* const range = std::upper_bound(
+        std::begin(kCombiningMarks), end, c,
+        [](char32_t value, const CodePointRange& candidate) { return value < candidate.first; });
+    return range != std::begin(kCombiningMarks) && c <= std::prev(range)->last;
+}
+
+} // namespace
+
+std::string_view startWithin(std::string_view utf8, std::size_t limit)
+{
+    // The end of the last character that may end the start: one that no mark follows.
+    std::size_t end = 0;
+    std::size_t cut = 0;
+    bool afterJoiner = false;
+    while (end < utf8.size()) {
+        char32_t codePoint = 0;
+        auto length = decodeOne(utf8.substr(end), codePoint);
+        if (length == 0) { // no UTF-8: a character of its own
+            length = 1;
+            codePoint = static_cast<unsigned char>(utf8[end]);
+        }
+        // A joiner binds what follows it too: the cut never leaves one at the end.
+        if (!belongsToThePrevious(codePoint) && !afterJoiner)
+            cut = end;
+        if (end + length > limit)
+            return utf8.substr(0, cut);
+        end += length;
+        afterJoiner = codePoint == 0x200D;
+    }
+    return utf8;
 }
 
 std::filesystem::path toPath(std::string_view utf8)

@@ -25,6 +25,11 @@ std::size_t decodeOne(std::string_view text, char32_t& codePoint);
 std::string asciiUpper(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
+// The longest start of `utf8` that is at most `limit` bytes long. It ends between two characters, never
+// inside one, and never right before a combining mark (an accent, a joiner, a skin tone), which stays
+// with the character it belongs to: the character goes too.
+std::string_view startWithin(std::string_view utf8, std::size_t limit);
+
 // A path from a UTF-8 text, so that non-ASCII paths work on every platform.
 std::filesystem::path toPath(std::string_view utf8);
 std::string fromPath(const std::filesystem::path& path);

@@ -62,6 +62,13 @@ void checkFileName(const std::string& title, tarnwick::DiscNumber discNumber, co
             "the file name holds no folder separator on any platform");
     const auto path = tarnwick::text::toPath(name);
     require(!path.has_parent_path() && path.filename() == path, "the file name stays in its folder");
+    const auto numbered =
+        tarnwick::discIdFileNameOf(tarnwick::discIdBaseName(title, discNumber, side), 12345);
+    for (const auto& fitting : {name, numbered}) {
+        require(fitting.size() <= tarnwick::kLongestFileName,
+                "the file name fits the file system, numbered or not");
+        require(fitting.ends_with(".dvdid.xml"), "the file name keeps its ending");
+    }
 }
 
 void checkDocument(const std::string& title, const std::u32string& discId)

@@ -51,7 +51,12 @@ struct MessageCase
 // program's name; the window's texts ask for boxes that a terminal does not have.
 TEST_F(ConsoleWindowTest, OnlyFinishedGoesToStandardOutputAndEveryOtherLineIsInATerminalsWords)
 {
-    const auto summary = finishedDetail("/x/", {.created = 2, .numbered = 1, .firstNumberedName = "A (2)"});
+    const auto summary = finishedDetail("/x/", {.created = 2,
+                                                .numbered = 1,
+                                                .firstNumberedName = "A_1A (2).dvdid.xml",
+                                                .titlesSharingAName = 1,
+                                                .sharingTitles = {"A"},
+                                                .sharingTitlesShown = 1});
     auto stopped = messageOf(MessageId::RunFailed, "Could not write \"/x/B_1A.dvdid.xml\": Disk full");
     stopped.detail = stoppedDetail({.title = "B", .converted = 1, .total = 3});
     const auto lineBreak = summary.find('\n');

@@ -20,6 +20,7 @@ namespace tarnwick {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ChildLimits;
 using test::listFolder;
 using test::ProgramRun;
 using test::readFile;
@@ -109,7 +110,7 @@ TEST_F(ConvertProgram, WritesWhatTheWindowRunWritesForTheSamples)
         EXPECT_FALSE(written.empty());
         EXPECT_EQ(written, window.contents);
         // Both say the same counts: the first line names the folder and the files in it.
-        EXPECT_TRUE(window.detail.starts_with(std::to_string(written.size()) + " disc-ID files in " +
+        EXPECT_TRUE(window.detail.starts_with(std::to_string(written.size()) + " disc-ID files are in " +
                                               text::quoted(text::fromPath(out) + "/") + ": "))
             << window.detail;
     }
@@ -201,6 +202,8 @@ struct StopCase
     std::vector<std::string> arguments;
     int exitStatus;
     std::vector<std::string> errorParts;
+    // A file size limit of 0 stands for a full disk.
+    ChildLimits limits{};
 };
 
 void PrintTo(const StopCase& testCase, std::ostream* out)
@@ -218,10 +221,6 @@ protected:
                                          "3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>");
         writeFile(root.path() / "plain-file", "");
         fs::create_directory(root.path() / "out");
-        // A title too long for a file name makes the write fail.
-        writeFile(root.path() / "long.xml", "<Collection><DVD><Title>" + std::string(300, 'L') +
-                                                "</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D"
-                                                "</DiscIDSideA></Disc></Discs></DVD></Collection>");
     }
 };
 
@@ -233,7 +232,7 @@ TEST_P(ConvertProgramStops, WithItsExitStatusAndAMessageOnStandardError)
             argument = root.withSeparator() + argument.substr(1);
         arguments.push_back(argument);
     }
-    const auto run = convert(arguments);
+    const auto run = runProgram(kConvert, arguments, GetParam().limits);
     EXPECT_EQ(run.exitStatus, GetParam().exitStatus) << run.err;
     EXPECT_EQ(run.out, "");
     for (auto part : GetParam().errorParts) {
@@ -257,10 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"tarnwick-convert: invalid collection file ", "line 1"}},
         StopCase{"WriteFails",
-                 {"@long.xml", "@out"},
+                 {"@c.xml", "@out"},
                  3,
-                 {"_1A.dvdid.xml\": File name too long", "\ntarnwick-convert: the run stopped at the title \"LLL",
-                  ", 0 of 1 titles converted: "}},
+                 {"A_1A.dvdid.xml\": File too large",
+                  "\ntarnwick-convert: the run stopped at the title \"A\"", ", 0 of 1 titles converted: "},
+                 {.fileSize = 0}},
         StopCase{"FolderCannotBeCreated",
                  {"@c.xml", "@plain-file/out", "--create-folder"},
                  3,

@@ -65,10 +65,20 @@ LANG=C.UTF-8 timeout 120 script -qec "'$wine' '$exe' '$(windows_path "$work/c.xm
     >"$work/console" 2>&1
 grep -qF "Zoë Жанр" "$work/console" || fail "console: 'Zoë Жанр' not shown in: $(cat -v "$work/console")"
 
-# Titles with characters that Windows refuses in a file name, or that it takes for a device: the run
-# goes on past them, and each file holds what the Linux converter writes under the Linux name
-# (title@Linux name@Windows name).
+# Titles with characters that Windows refuses in a file name, or that it takes for a device, and titles
+# too long for a file name (cut to 255 bytes on Linux; on Windows to 255 UTF-16 units, and to 255 bytes
+# on Wine's drives, which refuse more): the run goes on past them, and each file holds what the Linux
+# converter writes under the Linux name (title@Linux name@Windows name).
+times() { local i text=; for ((i = 0; i < $1; i++)); do text+=$2; done; printf '%s' "$text"; }
+long_ascii=$(times 243 a) cut_ascii=$(times 242 a)
+long_sun=$(times 300 日) cut_sun=$(times 80 日)
+long_acute=$(times 122 é) cut_acute=$(times 121 é)
+long_mark=$(times 241 a)$'e\xcc\x81'
 names=(
+    "$long_ascii@${cut_ascii}_1A.dvdid.xml@${cut_ascii}_1A.dvdid.xml"
+    "$long_sun@${cut_sun}_1A.dvdid.xml@${cut_sun}_1A.dvdid.xml"
+    "$long_acute@${cut_acute}_1A.dvdid.xml@${cut_acute}_1A.dvdid.xml"
+    "$long_mark@${cut_ascii%a}_1A.dvdid.xml@${cut_ascii%a}_1A.dvdid.xml"
     'Love | Hate@Love | Hate_1A.dvdid.xml@Love  Hate_1A.dvdid.xml'
     'Line&#10;break&#9;tab@Line'$'\n''break'$'\t''tab_1A.dvdid.xml@Line break tab_1A.dvdid.xml'
     'CON.txt@CON.txt_1A.dvdid.xml@_CON.txt_1A.dvdid.xml'

@@ -592,26 +592,141 @@ TEST_F(ConversionRun, ClosingTheWindowEndsTheRunWithoutAnotherWriteOrMessage)
     }
 }
 
+// The local file system, whose export folder refuses to save one name, as a full disk would.
+class RefusingOneName : public FileSystem
+{
+public:
+    RefusingOneName(FileSystem& local, std::string refused) : local_(local), refused_(std::move(refused)) {}
+
+    bool FolderExists(const std::string& path) override { return local_.FolderExists(path); }
+    bool FileExists(const std::string& path) override { return local_.FileExists(path); }
+    bool EntryExists(const std::string& path) override { return local_.EntryExists(path); }
+    void CreateFolder(const std::string& path) override { local_.CreateFolder(path); }
+    std::unique_ptr<ExportFolder> OpenExportFolder(const std::string& path) override
+    {
+        return std::make_unique<Folder>(local_.OpenExportFolder(path), path, refused_);
+    }
+
+private:
+    class Folder final : public ExportFolder
+    {
+    public:
+        Folder(std::unique_ptr<ExportFolder> local, std::string path, std::string refused)
+            : local_(std::move(local)), path_(std::move(path)), refused_(std::move(refused))
+        {}
+        std::optional<FileIdentity> IdentityOf(const std::string& name) override
+        {
+            return local_->IdentityOf(name);
+        }
+        SavedFile SaveFile(const std::string& name, std::string_view bytes) override
+        {
+            if (name == refused_)
+                throw ServiceError("Could not write " + text::quoted(path_ + name) +
+                                   ": No space left on device");
+            return local_->SaveFile(name, bytes);
+        }
+
+    private:
+        std::unique_ptr<ExportFolder> local_;
+        std::string path_;
+        std::string refused_;
+    };
+
+    FileSystem& local_;
+    std::string refused_;
+};
+
 TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
 {
-    const std::string longTitle(300, 'L');
-    writeCollection(titleOf("Before", discOf(kIdA)) + titleOf(longTitle, discOf(kIdA) + discOf(kIdB)) +
+    writeCollection(titleOf("Before", discOf(kIdA)) + titleOf("Full", discOf(kIdA) + discOf(kIdB)) +
                     titleOf("After", discOf(kIdA)));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    const auto failedPath = window.exportFolder + longTitle + "_1A.dvdid.xml";
-#ifdef _WIN32
-    // Windows and Wine give different reasons for a name past 255 characters; the file is named.
-    ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_TRUE(window.messages[0].starts_with("Could not write " + text::quoted(failedPath) + ": "))
-        << window.messages[0];
-#else
-    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(failedPath) + ": File name too long"});
-#endif
-    EXPECT_EQ(window.details, Calls{"The run stopped at the title " + text::quoted(longTitle) +
-                                    ", 1 of 3 titles converted: the disc-ID files written before are "
-                                    "complete, the later titles were not converted."});
-    EXPECT_EQ(exported(), "Before_1A.dvdid.xml");
+    RefusingOneName full(fileSystem, "Full_2A.dvdid.xml");
+    EXPECT_EQ(runConversion(window, full), RunEnd::Failed);
+    EXPECT_EQ(window.messages, Calls{"Could not write " + text::quoted(exportPath("Full_2A.dvdid.xml")) +
+                                     ": No space left on device"});
+    EXPECT_EQ(window.details, Calls{"The run stopped at the title \"Full\", 1 of 3 titles converted: the "
+                                    "disc-ID files written before are complete, the later titles were not "
+                                    "converted."});
+    EXPECT_EQ(exported(), "Before_1A.dvdid.xml\nFull_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
+}
+
+std::string times(std::size_t count, std::string_view text)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// A folder and a file name that pass 260 characters together (the old limit of a Windows path) are
+// created and written like any other.
+TEST_F(ConversionRun, APathPastTwoHundredAndSixtyCharactersIsWritten)
+{
+    auto deep = window.exportFolder;
+    while (deep.size() < 270)
+        deep += text::kFolderSeparator + std::string(40, 'd');
+    window.exportFolder = deep;
+    window.answers = {MessageAnswer::Yes};
+    const std::string title(340 - deep.size() - std::string("_1A.dvdid.xml").size() - 1, 't');
+    writeCollection(titleOf(title, discOf(kIdA)) + titleOf("Next", discOf(kIdA)));
+    ASSERT_EQ(run(), RunEnd::Finished) << window.messages.back();
+    const auto file = deep + text::kFolderSeparator + title + "_1A.dvdid.xml";
+    EXPECT_EQ(file.size(), 340U);
+    EXPECT_TRUE(fileSystem.FileExists(file)) << file;
+    EXPECT_TRUE(fileSystem.FileExists(deep + text::kFolderSeparator + "Next_1A.dvdid.xml"));
+}
+
+// No title is too long for a run: its file name is cut to what the file system takes, its file holds
+// the whole title, and the next title is converted as well.
+TEST_F(ConversionRun, ALongTitleNeverStopsTheRun)
+{
+    const std::string mark = "e\xCC\x81";
+    const std::string titles[] = {
+        times(242, "a"), // the longest name that fits
+        times(243, "a"), // one more
+        times(100000, "W"),
+        times(122, "\xC3\xA9"), // é: 244 bytes
+        times(243, "\xC3\xA9"),
+        times(81, "\xE6\x97\xA5"), // 日: 243 bytes
+        times(300, "\xE6\x97\xA5"),
+        times(61, "\xF0\x9F\x8E\xAC"), // 🎬: 244 bytes
+        "aaa" + times(121, "\xF0\x9F\x8E\xAC"),
+        times(241, "a") + mark, // the cut falls on the combining mark
+        times(240, "a") + mark + times(40, "a"),
+    };
+    for (const auto& title : titles) {
+        SCOPED_TRACE(title.substr(0, 40) + "... " + std::to_string(title.size()) + " bytes");
+        startAfresh();
+        // The second one is numbered: its name leaves room for " (2)".
+        writeCollection(titleOf(title, discOf(kIdA)) + titleOf(title, discOf(kIdB)) +
+                        titleOf("Next", discOf(kIdA)));
+        ASSERT_EQ(run(), RunEnd::Finished) << window.messages.back();
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(exportFolder)) {
+            const auto name = text::fromPath(entry.path().filename());
+            names.push_back(name);
+            EXPECT_LE(name.size(), kLongestFileName) << name;
+        }
+        ASSERT_EQ(names.size(), 3U) << listFolder(exportFolder);
+        EXPECT_TRUE(fs::exists(exportFolder / "Next_1A.dvdid.xml"));
+        std::size_t wholeTitles = 0;
+        for (const auto& name : names) {
+            const auto bytes = readFile(exportFolder / text::toPath(name));
+            if (bytes == discIdDocument(title, formatDiscId(kIdA)) ||
+                bytes == discIdDocument(title, formatDiscId(kIdB)))
+                ++wholeTitles;
+        }
+        EXPECT_EQ(wholeTitles, 2U) << "each file holds the whole title";
+        // The file names of the long title start as the title does, and end whole.
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& name) {
+                                    return name.ends_with("_1A (2).dvdid.xml") &&
+                                           title.starts_with(name.substr(0, name.size() - 17));
+                                }),
+                  1)
+            << listFolder(exportFolder);
+    }
 }
 
 TEST_F(ConversionRun, EveryKindOfFailureEndsTheRunWithOneMessage)
@@ -677,33 +792,73 @@ TEST_F(ConversionRun, FinishedSaysWhatBecameOfEverySide)
     EXPECT_EQ(exported(), "Alien - X_1A (2).dvdid.xml\nAlien - X_1A.dvdid.xml\nOld_1A.dvdid.xml\n"
                           "Same_1A.dvdid.xml\nTwice_1A.dvdid.xml\nTypo_1A.dvdid.xml\nTypo_2A.dvdid.xml\n"
                           "UpDown_1A (2).dvdid.xml\nUpDown_1A.dvdid.xml");
-    const auto details = [&](const char* replacedAndUnchanged) {
-        return Calls{"9 disc-ID files in " + text::quoted(folder) + ": 7 written new, " +
-                     replacedAndUnchanged +
-                     " as they already held these bytes.\n"
-                     "2 sides under a numbered name because another side of this run had their name: the "
-                     "first is \"UpDown_1A (2).dvdid.xml\".\n"
-                     "1 side repeated a file of this run byte for byte and added no file.\n"
-                     "2 identifiers were passed over for not having 16 characters: the first in \"Typo\", "
-                     "disc 2, side B."};
+    const auto details = [&](const char* updatedAndUpToDate) {
+        return Calls{
+            "9 disc-ID files are in " + text::quoted(folder) + ": 7 new, " + updatedAndUpToDate +
+            " already up to date.\n"
+            "2 titles share their name with another title (\"UpDown\", \"Alien - X\"): their files are "
+            "\"UpDown_1A (2).dvdid.xml\" and one more.\n"
+            "1 disc side is listed again with the same title and disc identifier: it needs no file of "
+            "its own.\n"
+            "2 disc identifiers do not have 16 characters, so they have no file: the first is \"Typo\", "
+            "disc 2, side B."};
     };
-    EXPECT_EQ(window.details, details("1 replaced an older file, 1 left alone"));
+    EXPECT_EQ(window.details, details("1 updated, 1"));
     EXPECT_EQ(readFile(exportFolder / "Alien - X_1A (2).dvdid.xml"),
               discIdDocument("Alien - X", formatDiscId(kIdB)));
 
-    // One of each, in the singular.
-    startAfresh();
-    writeCollection(titleOf("A", discOf(kIdA)) + titleOf("A", discOf(kIdB)) + titleOf("A", discOf(kIdB)) +
-                    titleOf("B", discOf("", "short")));
-    EXPECT_EQ(run(), RunEnd::Finished);
-    EXPECT_EQ(window.details,
-              Calls{"2 disc-ID files in " + text::quoted(folder) +
-                    ": 2 written new, 0 replaced an older file, 0 left alone as they already held these "
-                    "bytes.\n"
-                    "1 side under a numbered name because another side of this run had its name: "
-                    "\"A_1A (2).dvdid.xml\".\n"
-                    "1 side repeated a file of this run byte for byte and added no file.\n"
-                    "1 identifier was passed over for not having 16 characters: \"B\", disc 1, side B."});
+    struct Case
+    {
+        std::string titles;
+        std::string detail; // after the line of the files
+    };
+    const Case cases[] = {
+        // One of each, in the singular.
+        {titleOf("A", discOf(kIdA)) + titleOf("A", discOf(kIdB)) + titleOf("A", discOf(kIdB)) +
+             titleOf("B", discOf("", "short")),
+         "2 disc-ID files are in " + text::quoted(folder) +
+             ": 2 new, 0 updated, 0 already up to date.\n"
+             "1 title shares its name with another title (\"A\"): its file is \"A_1A (2).dvdid.xml\".\n"
+             "1 disc side is listed again with the same title and disc identifier: it needs no file of its "
+             "own.\n"
+             "1 disc identifier does not have 16 characters, so it has no file: \"B\", disc 1, side B."},
+        // One title with two numbered files; then many titles, each shown once.
+        {titleOf("T", discOf(kIdA) + discOf(kIdA)) + titleOf("T", discOf(kIdB) + discOf(kIdB)),
+         "4 disc-ID files are in " + text::quoted(folder) +
+             ": 4 new, 0 updated, 0 already up to date.\n"
+             "1 title shares its name with another title (\"T\"): its files are \"T_1A (2).dvdid.xml\" and "
+             "one more."},
+        {titleOf("X", discOf(kIdA)) + titleOf("X", discOf(kIdB)) + titleOf("Y", discOf(kIdA)) +
+             titleOf("Y", discOf(kIdB)) + titleOf("Z", discOf(kIdA)) + titleOf("Z", discOf(kIdB)) +
+             titleOf("W", discOf(kIdA)) + titleOf("W", discOf(kIdB)) +
+             titleOf("X", discOf("1111222233334444")),
+         "9 disc-ID files are in " + text::quoted(folder) +
+             ": 9 new, 0 updated, 0 already up to date.\n"
+             "5 titles share their name with another title (\"X\", \"Y\", \"Z\" and one more): their files "
+             "are \"X_1A (2).dvdid.xml\" and 4 more."},
+        // Titles that list no disc, as real exports hold them, and sides without an identifier.
+        {"<DVD><Title>Boxed</Title><Discs/></DVD><DVD><Title>Bare</Title></DVD>" +
+             titleOf("E", discOf("", "")),
+         "0 disc-ID files are in " + text::quoted(folder) +
+             ": 0 new, 0 updated, 0 already up to date.\n"
+             "2 titles list no disc and 2 disc sides have no disc identifier: they have no disc-ID file."},
+        {"<DVD><Title>Boxed</Title><Discs/></DVD>" + titleOf("F", discOf(kIdA)),
+         "1 disc-ID file is in " + text::quoted(folder) +
+             ": 1 new, 0 updated, 0 already up to date.\n"
+             "1 title lists no disc and 1 disc side has no disc identifier: they have no disc-ID file."},
+        {titleOf("E", discOf("", "")),
+         "0 disc-ID files are in " + text::quoted(folder) +
+             ": 0 new, 0 updated, 0 already up to date.\n"
+             "2 disc sides have no disc identifier: they have no disc-ID file."},
+        {"", "0 disc-ID files are in " + text::quoted(folder) +
+                 ": 0 new, 0 updated, 0 already up to date.\nThe collection lists no title."},
+    };
+    for (const auto& c : cases) {
+        startAfresh();
+        writeCollection(c.titles);
+        EXPECT_EQ(run(), RunEnd::Finished);
+        EXPECT_EQ(window.details, Calls{c.detail});
+    }
 }
 
 // Whether two names lead to one file is the file system's to say: Windows ignores letter case (so does
@@ -759,12 +914,14 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     EXPECT_EQ(run(), RunEnd::Finished);
     // 27 sides carry an identifier; two remakes share their title with an older film.
     EXPECT_EQ(std::distance(fs::directory_iterator(exportFolder), fs::directory_iterator()), 27);
-    const auto numbered = "2 sides under a numbered name because another side of this run had their name: "
-                          "the first is \"Sabrina_1A (2).dvdid.xml\".";
-    EXPECT_EQ(window.details.back(), "27 disc-ID files in " + text::quoted(exportPath("")) +
-                                         ": 27 written new, 0 replaced an older file, 0 left alone as they "
-                                         "already held these bytes.\n" +
-                                         numbered);
+    // 9 titles list no disc at all.
+    const auto numberedAndNone =
+        "2 titles share their name with another title (\"Sabrina\", \"The Alamo\"): "
+        "their files are \"Sabrina_1A (2).dvdid.xml\" and one more.\n"
+        "9 titles list no disc and 23 disc sides have no disc identifier: they have no "
+        "disc-ID file.";
+    EXPECT_EQ(window.details.back(), "27 disc-ID files are in " + text::quoted(exportPath("")) +
+                                         ": 27 new, 0 updated, 0 already up to date.\n" + numberedAndNone);
     EXPECT_EQ(window.caption, "Progress: 32/32");
     EXPECT_EQ(readFile(exportFolder / "Topper - Topper & Topper Returns_1A.dvdid.xml"),
               discIdDocument("Topper: Topper & Topper Returns", "360E41F6|09FF8B0D"));
@@ -787,11 +944,11 @@ TEST_F(ConversionRun, ConvertsTheRealExports)
     const auto firstRun = listFolder(exportFolder);
     EXPECT_EQ(run(), RunEnd::Finished);
     EXPECT_EQ(listFolder(exportFolder), firstRun);
-    const auto rerun = [&](const char* replacedAndUnchanged) {
-        return "27 disc-ID files in " + text::quoted(exportPath("")) + ": 0 written new, " +
-               replacedAndUnchanged + " as they already held these bytes.\n" + numbered;
+    const auto rerun = [&](const char* updatedAndUpToDate) {
+        return "27 disc-ID files are in " + text::quoted(exportPath("")) + ": 0 new, " + updatedAndUpToDate +
+               " already up to date.\n" + numberedAndNone;
     };
-    EXPECT_EQ(window.details.back(), rerun("0 replaced an older file, 27 left alone"));
+    EXPECT_EQ(window.details.back(), rerun("0 updated, 27"));
 }
 
 } // namespace

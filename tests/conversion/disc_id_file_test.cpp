@@ -57,6 +57,60 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"Amélie – €", 32767, "A", "Amélie – €_32767A.dvdid.xml"},
         FileNameCase{"Neg", -5, "A", "Neg_-5A.dvdid.xml"}));
 
+std::string times(std::size_t count, std::string_view text)
+{
+    std::string repeated;
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// A name that would be longer than 255 bytes (what Linux takes, and Windows folders on Linux disks)
+// loses the end of its title, never its disc, side, number or ending, nor part of a character.
+TEST(DiscIdFileName, ATitleTooLongForTheFileSystemIsCutToFit)
+{
+    const std::string a = "a";
+    const std::string eAcute = "\xC3\xA9";          // 2 bytes
+    const std::string sun = "\xE6\x97\xA5";         // 3 bytes
+    const std::string clapper = "\xF0\x9F\x8E\xAC"; // 4 bytes, a surrogate pair in UTF-16
+    const std::string mark = "e\xCC\x81";           // e and a combining acute accent: 3 bytes
+    struct Case
+    {
+        std::string title;
+        std::string kept; // the part of the title in the name
+        unsigned number = 1;
+        DiscNumber disc = 1;
+    };
+    // "_1A.dvdid.xml" takes 13 of the 255 bytes, " (2)" 4 more.
+    const Case cases[] = {
+        {times(242, a), times(242, a)},
+        {times(243, a), times(242, a)},
+        {times(242, a), times(238, a), 2},
+        {times(1000, a), times(237, a), 10},
+        {times(1000, a), times(238, a), 1, 32767},
+        {times(121, eAcute), times(121, eAcute)},
+        {times(122, eAcute), times(121, eAcute)},
+        {a + times(121, eAcute), a + times(120, eAcute)},
+        {times(80, sun), times(80, sun)},
+        {times(81, sun), times(80, sun)},
+        {times(82, sun), times(79, sun), 2},
+        {times(60, clapper), times(60, clapper)},
+        {times(61, clapper), times(60, clapper)},
+        {a + a + a + times(60, clapper), a + a + a + times(59, clapper)},
+        {times(241, a) + mark, times(241, a)},
+        {times(239, a) + mark, times(239, a) + mark},
+        {times(240, a) + mark + "z", times(240, a)},
+    };
+    for (const auto& c : cases) {
+        const auto name = discIdFileNameOf(discIdBaseName(c.title, c.disc, "A"), c.number);
+        const std::string tail = "_" + std::to_string(c.disc) + "A" +
+                                 (c.number > 1 ? " (" + std::to_string(c.number) + ")" : "") + ".dvdid.xml";
+        EXPECT_EQ(name, c.kept + tail) << c.title << " " << c.title.size() << " bytes";
+        EXPECT_LE(name.size(), kLongestFileName) << name;
+    }
+    EXPECT_EQ(discIdFileName(times(300, sun), 1, "A"), times(80, sun) + "_1A.dvdid.xml");
+}
+
 TEST(MakeSafeFileName, ReplacesEachCharacterInOrder)
 {
     EXPECT_EQ(MakeSafeFileName(":?\\/*<>\""), " -'");
@@ -442,10 +496,30 @@ TEST(RunFilesTest, ATitleListedManyTimesAsksAboutEachNumberOnce)
         auto id = std::to_string(1000000 + time);
         id.insert(0, 16 - id.size(), '0');
         const auto side = WriteDiscIdFile(run, "Untitled", id, 1, "A");
-        ASSERT_EQ(side.fileName, discIdFileNameOf("Untitled_1A", static_cast<unsigned>(time + 1)));
+        ASSERT_EQ(side.fileName, discIdFileNameOf({"Untitled", "_1A"}, static_cast<unsigned>(time + 1)));
     }
     EXPECT_EQ(recording.saved.size(), static_cast<std::size_t>(kTimes));
     EXPECT_LE(recording.callsStartingWith("identity ").size(), static_cast<std::size_t>(2 * kTimes));
+}
+
+// Two long titles that differ only past the cut become one name: the later one is numbered, and each
+// file holds its whole title.
+TEST(RunFilesTest, TitlesThatACutMakesOneNameAreNumberedApart)
+{
+    test::RecordingFileSystem recording;
+    auto exportTo = recording.OpenExportFolder("/x/");
+    RunFiles run(*exportTo);
+    const auto first = times(300, "x") + "1";
+    const auto second = times(300, "x") + "2";
+    EXPECT_EQ(WriteDiscIdFile(run, first, "1111111111111111", 1, "A").fileName,
+              times(242, "x") + "_1A.dvdid.xml");
+    const auto numbered = WriteDiscIdFile(run, second, "2222222222222222", 1, "A");
+    EXPECT_EQ(numbered.fileName, times(238, "x") + "_1A (2).dvdid.xml");
+    EXPECT_TRUE(numbered.numbered);
+    EXPECT_EQ(WriteDiscIdFile(run, second, "2222222222222222", 1, "A").outcome, SideOutcome::Repeated);
+    EXPECT_EQ(recording.saved.at("/x/" + times(242, "x") + "_1A.dvdid.xml"),
+              discIdDocument(first, "11111111|11111111"));
+    EXPECT_EQ(recording.saved.at("/x/" + numbered.fileName), discIdDocument(second, "22222222|22222222"));
 }
 
 TEST_F(WriteDiscIdFileTest, UsesTheFolderTextAsItStands)

@@ -28,6 +28,42 @@ TEST(Utf8Text, CutsAtCodePointBoundaries)
     EXPECT_EQ(lastCodePoints(mixed, 99), mixed);
 }
 
+// A cut never leaves part of a character (a UTF-8 sequence, and so no half of a UTF-16 surrogate pair),
+// nor a letter without the marks that follow it.
+TEST(Utf8Text, CutsBetweenCharactersAndKeepsMarksWithTheirLetter)
+{
+    const std::string eAcute = "e\xCC\x81";                                    // e, combining acute
+    const std::string family = "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"; // 👩 ZWJ 👧
+    struct Case
+    {
+        std::string text;
+        std::size_t limit;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"abcdef", 4, "abcd"},
+        {"abcdef", 6, "abcdef"},
+        {"abcdef", 0, ""},
+        {"a\xC3\xA9\xC3\xA9", 4, "a\xC3\xA9"}, // not half of the second é
+        {"\xE6\x97\xA5\xE6\x97\xA5", 5, "\xE6\x97\xA5"},
+        {"\xE6\x97\xA5\xE6\x97\xA5", 6, "\xE6\x97\xA5\xE6\x97\xA5"},
+        {"a\xF0\x9F\x8E\xAC\xF0\x9F\x8E\xAC", 8, "a\xF0\x9F\x8E\xAC"},
+        {"ab" + eAcute + "z", 4, "ab"}, // the accent does not fit: its letter goes too
+        {"ab" + eAcute + "z", 5, "ab" + eAcute},
+        {"ab" + eAcute + "\xCC\xA3z", 6, "ab"}, // two marks on one letter
+        {eAcute + "z", 2, ""},
+        {"x" + family, 10, "x"}, // joined characters go together
+        {"x" + family, 6, "x"},
+        {"x" + family, 12, "x" + family},
+        {"a\xFF\xFEz", 3, "a\xFF\xFE"}, // a byte that is no UTF-8 is a character of its own
+    };
+    for (const auto& c : cases) {
+        const auto start = startWithin(c.text, c.limit);
+        EXPECT_EQ(start, c.start) << c.text << " " << c.limit;
+        EXPECT_LE(start.size(), c.limit) << c.text;
+    }
+}
+
 // Only the 26 ASCII letters change case: a dotless or dotted i of Turkish, or any other byte, stays.
 TEST(AsciiCase, ChangesTheAsciiLettersAlone)
 {

@@ -181,9 +181,9 @@ TEST_P(HostileSave, AFolderInThePlaceOfADiscIdFileSendsTheSideToTheNextNumberedN
     ASSERT_EQ(window.details.size(), 1U);
     EXPECT_EQ(
         window.details[0],
-        "3 disc-ID files in " + text::quoted(exportPath("")) +
-            ": 3 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-            "1 side under a numbered name because what held its name may not be replaced: "
+        "3 disc-ID files are in " + text::quoted(exportPath("")) +
+            ": 3 new, 0 updated, 0 already up to date.\n"
+            "1 disc side has a numbered name because its own name is taken by what Tarnwick may not replace: "
             "\"Taken_1A (2).dvdid.xml\" by a folder, \"Taken_1A.dvdid.xml\" by a folder.");
     EXPECT_EQ(exported(), "First_1A.dvdid.xml\nTaken_1A (2).dvdid.xml\nTaken_1A (3).dvdid.xml\n"
                           "Taken_1A.dvdid.xml\nTaken_1B.dvdid.xml");
@@ -216,10 +216,10 @@ TEST_P(HostileSave, AnotherUsersFileInAStickyFolderSendsTheSideToTheNextNumbered
                (window.messages.empty() ? std::string() : window.messages.back());
     });
     EXPECT_EQ(output,
-              "finished\n2 disc-ID files in " + text::quoted(exportPath("")) +
-                  ": 2 written new, 0 replaced an older file, 0 left alone as they already held these "
-                  "bytes.\n1 side under a numbered name because what held its name may not be "
-                  "replaced: \"Theirs_1A.dvdid.xml\" by another user's file.\n" +
+              "finished\n2 disc-ID files are in " + text::quoted(exportPath("")) +
+                  ": 2 new, 0 updated, 0 already up to date.\n1 disc side has a numbered name because "
+                  "its own name is taken by what Tarnwick may not replace: \"Theirs_1A.dvdid.xml\" by "
+                  "another user's file.\n" +
                   messages::kFinished);
     EXPECT_EQ(readFile(exportFolder / "Theirs_1A.dvdid.xml"), "planted");
     EXPECT_EQ(readFile(exportFolder / "Theirs_1A (2).dvdid.xml"),
@@ -298,19 +298,22 @@ TEST_P(HostileSave, AnExportFolderSwappedForALinkDuringTheRunKeepsEveryFile)
     }
 }
 
-// A title with terminal controls (CSI U+009B, OSC U+009D) and line breaks whose save fails (its name is
-// too long): the message shows them escaped, so that neither a terminal nor a message box acts on them
-// or shows a forged line.
+// A title with terminal controls (CSI U+009B, OSC U+009D) and line breaks whose save fails (a full
+// disk, made real by a file size limit in a child): the message shows them escaped, so that neither a
+// terminal nor a message box acts on them or shows a forged line.
 TEST_F(HostileRun, ControlCharactersOfATitleShowEscapedInAFailureMessage)
 {
-    const std::string tail(300, 'x');
     writeCollectionFile(
-        collectionOf(titleOf("Alpha&#x9B;2J&#x9D;0;owned&#10;Finished!&#10;Omega" + tail, discOf(kIdA))));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    ASSERT_EQ(window.messages.size(), 1U);
-    EXPECT_EQ(window.messages[0], "Could not write \"" + exportPath("") +
-                                      "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega" + tail +
-                                      "_1A.dvdid.xml\": File name too long");
+        collectionOf(titleOf("Alpha&#x9B;2J&#x9D;0;owned&#10;Finished!&#10;Omega", discOf(kIdA))));
+    const auto shown = outputOfChild(
+        [&] {
+            const auto end = run();
+            return std::string(end == RunEnd::Failed ? "failed" : "did not fail") + "\n" +
+                   (window.messages.empty() ? std::string() : window.messages[0]);
+        },
+        {.fileSize = 0});
+    EXPECT_EQ(shown, "failed\nCould not write \"" + exportPath("") +
+                         "Alpha\\u009B2J\\u009D0;owned\\nFinished!\\nOmega_1A.dvdid.xml\": File too large");
 }
 
 // "~/out" with HOME unset: the run says that "~" needs a home folder, and no folder named "~" appears in

@@ -252,19 +252,18 @@ TEST_F(HostileRun, MarkupInsideTheReadElementsIsTextOrPassedOver)
               discIdDocument("Mark<up> & down", formatDiscId(kIdB)));
 }
 
-// The file name of a title this long exceeds what any file system allows: its save fails with a
-// message that names the file and the system's reason, after the titles before it have been written.
-TEST_F(HostileRun, ATitleOfAHundredThousandCharactersFailsItsSaveCleanly)
+// The file name of a title this long is cut to what the file system takes; the file holds the whole
+// title, and the titles after it are converted too.
+TEST_F(HostileRun, ATitleOfAHundredThousandCharactersIsWrittenUnderAShortenedName)
 {
     const std::string longTitle(100000, 'W');
     writeCollectionFile(collectionOf(titleOf("Short", discOf(kIdA)) + titleOf(longTitle, discOf(kIdA)) +
                                      titleOf("Later", discOf(kIdA))));
-    EXPECT_EQ(run(), RunEnd::Failed);
-    EXPECT_EQ(window.messages,
-              Texts{"Could not write " + text::quoted(exportPath(longTitle + "_1A.dvdid.xml")) +
-                    ": File name too long"});
-    EXPECT_EQ(exported(), "Short_1A.dvdid.xml");
-    EXPECT_EQ(window.caption, "Progress: 1/3");
+    EXPECT_EQ(run(), RunEnd::Finished);
+    const auto shortened = std::string(242, 'W') + "_1A.dvdid.xml";
+    EXPECT_EQ(exported(), "Later_1A.dvdid.xml\nShort_1A.dvdid.xml\n" + shortened);
+    EXPECT_EQ(readFile(exportFolder / shortened), discIdDocument(longTitle, formatDiscId(kIdA)));
+    EXPECT_EQ(window.caption, "Progress: 3/3");
 }
 
 // Disc numbers are 16-bit in the file format: the 32,768th disc of a title cannot be numbered and ends

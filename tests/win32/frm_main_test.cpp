@@ -484,22 +484,32 @@ TEST(Win32Window, TheRunsLongestMessagesShowWholeInTheSystemsBox)
                        .converted = 12345,
                        .total = 28468});
     const Message messages[] = {
-        messageOf(
-            MessageId::Finished,
-            finishedDetail(folders + folders,
-                           {.created = 18468,
-                            .replaced = 9000,
-                            .unchanged = 1000,
-                            .numbered = 212,
-                            .firstNumberedName =
-                                "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
-                                "(2).dvdid.xml",
-                            .repeated = 17,
-                            .passedOver = 3,
-                            .firstPassedOverTitle =
-                                "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
-                            .firstPassedOverDisc = 2,
-                            .firstPassedOverSide = "B"})),
+        messageOf(MessageId::Finished,
+                  finishedDetail(
+                      folders + folders,
+                      {.created = 18468,
+                       .replaced = 9000,
+                       .unchanged = 1000,
+                       .numbered = 212,
+                       .firstNumberedName =
+                           "The Lord of the Rings - The Fellowship of the Ring (Extended Edition)_1A "
+                           "(2).dvdid.xml",
+                       .titlesSharingAName = 190,
+                       .sharingTitles = {"The Lord of the Rings: The Fellowship of the Ring (Extended "
+                                         "Edition)",
+                                         "Dr. Strangelove or: How I Learned to Stop Worrying and Love the "
+                                         "Bomb",
+                                         "Sabrina"},
+                       .sharingTitlesShown = 3,
+                       .repeated = 17,
+                       .passedOver = 3,
+                       .firstPassedOverTitle =
+                           "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
+                       .firstPassedOverDisc = 2,
+                       .firstPassedOverSide = "B",
+                       .titles = 30000,
+                       .titlesWithoutDiscs = 1200,
+                       .sidesWithoutIdentifier = 25000})),
         stopped,
     };
     for (const auto& message : messages) {
@@ -610,12 +620,13 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
     EXPECT_EQ(
         messages.details,
         std::vector<std::string>{
-            "2 disc-ID files in " + text::quoted(folder.pathOf("out") + "\\") +
-            ": 2 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-            "1 side under a numbered name because another side of this run had its name: "
-            "\"ALIEN_1A (2).dvdid.xml\".\n"
-            "1 side repeated a file of this run byte for byte and added no file.\n"
-            "1 identifier was passed over for not having 16 characters: \"Typo\", disc 1, side A."});
+            "2 disc-ID files are in " + text::quoted(folder.pathOf("out") + "\\") +
+            ": 2 new, 0 updated, 0 already up to date.\n"
+            "1 title shares its name with another title (\"ALIEN\"): its file is \"ALIEN_1A "
+            "(2).dvdid.xml\".\n"
+            "1 disc side is listed again with the same title and disc identifier: it needs no file of its "
+            "own.\n"
+            "1 disc identifier does not have 16 characters, so it has no file: \"Typo\", disc 1, side A."});
     EXPECT_EQ(listFolder(folder.path() / "out"), "ALIEN_1A (2).dvdid.xml\nAlien_1A.dvdid.xml");
 
     // A folder in the place of a title's file sends it to the next numbered name, and the box says so.
@@ -624,30 +635,34 @@ TEST_F(Win32WindowRun, FinishedAndAFailureSayWhatTheRunDid)
     AnsweredMessages taken;
     window.clickGo();
     EXPECT_EQ(taken.asked, std::vector<std::string>{messages::kFinished});
-    EXPECT_EQ(
-        taken.details,
-        std::vector<std::string>{
-            "1 disc-ID file in " + text::quoted(folder.pathOf("out") + "\\") +
-            ": 1 written new, 0 replaced an older file, 0 left alone as they already held these bytes.\n"
-            "1 side under a numbered name because what held its name may not be replaced: "
-            "\"Blocked_1A.dvdid.xml\" by a folder."});
+    EXPECT_EQ(taken.details,
+              std::vector<std::string>{
+                  "1 disc-ID file is in " + text::quoted(folder.pathOf("out") + "\\") +
+                  ": 1 new, 0 updated, 0 already up to date.\n"
+                  "1 disc side has a numbered name because its own name is taken by what Tarnwick may not "
+                  "replace: \"Blocked_1A.dvdid.xml\" by a folder."});
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "out" / "Blocked_1A (2).dvdid.xml"));
 
-    // A title too long for a file name fails its save: the box names the file, and where the run stopped.
-    const std::string tooLong(300, 'B');
+    // A read-only older file with other bytes is not replaced: its save fails, and the box names the
+    // file and where the run stopped.
+    const auto readOnly = folder.path() / "out" / "Middle_1A.dvdid.xml";
+    writeFile(readOnly, "an older export");
+    ASSERT_NE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY), 0);
     writeFile(folder.path() / "c.xml",
-              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf(tooLong, discOf(kIdA)) +
+              collectionOf(titleOf("Before", discOf(kIdA)) + titleOf("Middle", discOf(kIdA)) +
                            titleOf("After", discOf(kIdA))));
     AnsweredMessages failure;
     window.clickGo();
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     ASSERT_EQ(failure.asked.size(), 1U);
     EXPECT_TRUE(failure.asked[0].starts_with(
-        "Could not write " + text::quoted(folder.pathOf("out") + "\\" + tooLong + "_1A.dvdid.xml") + ": "))
+        "Could not write " + text::quoted(folder.pathOf("out") + "\\Middle_1A.dvdid.xml") + ": "))
         << failure.asked[0];
-    EXPECT_EQ(failure.details,
-              std::vector<std::string>{"The run stopped at the title \"" + tooLong +
-                                       "\", 1 of 3 titles converted: the disc-ID files written before are "
-                                       "complete, the later titles were not converted."});
+    EXPECT_EQ(failure.details, std::vector<std::string>{
+                                   "The run stopped at the title \"Middle\", 1 of 3 titles converted: the "
+                                   "disc-ID files written before are complete, the later titles were not "
+                                   "converted."});
+    EXPECT_EQ(readFile(readOnly), "an older export");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "out" / "After_1A.dvdid.xml"));
 }
 

@@ -184,12 +184,20 @@ private slots:
                     .numbered = 212,
                     .firstNumberedName = "The Lord of the Rings - The Fellowship of the Ring (Extended "
                                          "Edition)_1A (2).dvdid.xml",
+                    .titlesSharingAName = 190,
+                    .sharingTitles = {"The Lord of the Rings: The Fellowship of the Ring (Extended Edition)",
+                                      "Dr. Strangelove or: How I Learned to Stop Worrying and Love the Bomb",
+                                      "Sabrina"},
+                    .sharingTitlesShown = 3,
                     .repeated = 17,
                     .passedOver = 3,
                     .firstPassedOverTitle = "Dr. Strangelove or: How I Learned to Stop Worrying and Love "
                                             "the Bomb",
                     .firstPassedOverDisc = 2,
-                    .firstPassedOverSide = "B"}))
+                    .firstPassedOverSide = "B",
+                    .titles = 30000,
+                    .titlesWithoutDiscs = 1200,
+                    .sidesWithoutIdentifier = 25000}))
             << true;
         QTest::newRow("a failure among the titles")
             << "Could not write \"" + folders +

@@ -135,9 +135,10 @@ private slots:
         QCOMPARE(log.prompts(), (QStringList{"Export folder does not exist. Create it?", "Finished!"}));
         QCOMPARE(log.shown[0].detail, QString::fromStdString(text::quoted(exportFolder)));
         QCOMPARE(log.shown[1].detail,
-                 QString::fromStdString("4 disc-ID files in " + text::quoted(exportFolder + "/") +
-                                        ": 4 written new, 0 replaced an older file, 0 left alone as they "
-                                        "already held these bytes."));
+                 QString::fromStdString("4 disc-ID files are in " + text::quoted(exportFolder + "/") +
+                                        ": 4 new, 0 updated, 0 already up to date.\n3 titles list no disc "
+                                        "and 4 disc sides have no disc identifier: they have no disc-ID "
+                                        "file."));
         QCOMPARE(window.textExportFolder->text(), QString::fromStdString(exportFolder + "/"));
         QCOMPARE(window.labelProgress->text(), QStringLiteral("Progress: 4/4"));
         QCOMPARE(listed(exportFolder), QStringLiteral("The Lord of the Rings - The Two Towers_1A.dvdid.xml\n"
@@ -237,9 +238,8 @@ private slots:
         QCOMPARE(log.prompts(), QStringList{"Finished!"});
         QCOMPARE(listed(run.exportFolder.path()), discIdFilesOf({1, 2, 3}));
         QCOMPARE(log.shown[0].detail,
-                 QString::fromStdString("3 disc-ID files in " + text::quoted(started.toStdString()) +
-                                        ": 3 written new, 0 replaced an older file, 0 left alone as they "
-                                        "already held these bytes."));
+                 QString::fromStdString("3 disc-ID files are in " + text::quoted(started.toStdString()) +
+                                        ": 3 new, 0 updated, 0 already up to date."));
     }
 
     // The label takes every title's text at once but is drawn at most once a frame (a redraw is a
