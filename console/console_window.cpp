@@ -50,6 +50,10 @@ std::string summaryJson(const RunSummary& summary)
     add("numbered", summary.numbered + summary.takenSides);
     add("repeated", summary.repeated);
     add("passed_over", summary.passedOver);
+    add("titles", summary.titles);
+    add("titles_sharing_a_name", summary.titlesSharingAName);
+    add("titles_without_discs", summary.titlesWithoutDiscs);
+    add("sides_without_identifier", summary.sidesWithoutIdentifier);
     json += '}';
     return json;
 }

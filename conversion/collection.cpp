@@ -1,16 +1,6 @@
 #include "conversion/collection.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace tarnwick {
-
-namespace {
-
-// Large enough that blocks cost nothing to manage, small enough that a small collection stays small.
-constexpr std::size_t kBlockSize = 64 * 1024;
-
-} // namespace
 
 void Collection::addTitle()
 {
@@ -20,7 +10,7 @@ void Collection::addTitle()
 
 void Collection::setTitleText(std::string_view text)
 {
-    titles.back().text = keep(text);
+    titles.back().text = texts_.keep(text);
 }
 
 void Collection::addDisc()
@@ -30,12 +20,12 @@ void Collection::addDisc()
 
 void Collection::setSideA(std::string_view text)
 {
-    discs_.back().sideA = keep(text);
+    discs_.back().sideA = texts_.keep(text);
 }
 
 void Collection::setSideB(std::string_view text)
 {
-    discs_.back().sideB = keep(text);
+    discs_.back().sideB = texts_.keep(text);
 }
 
 void Collection::finish()
@@ -48,28 +38,6 @@ void Collection::finish()
         titles[i].discs = std::span<const Disc>(discs_.data() + firstDiscs_[i], end - firstDiscs_[i]);
     }
     firstDiscs_ = {};
-}
-
-std::string_view Collection::keep(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    if (text.size() > freeSize_) {
-        const std::size_t size = std::max(kBlockSize, text.size());
-        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        // A text larger than a block gets a block of its own, and the free room stays where it was.
-        if (size > kBlockSize) {
-            std::memcpy(blocks_.back().get(), text.data(), text.size());
-            return {blocks_.back().get(), text.size()};
-        }
-        free_ = blocks_.back().get();
-        freeSize_ = size;
-    }
-    std::memcpy(free_, text.data(), text.size());
-    const std::string_view kept(free_, text.size());
-    free_ += text.size();
-    freeSize_ -= text.size();
-    return kept;
 }
 
 } // namespace tarnwick

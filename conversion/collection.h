@@ -1,8 +1,9 @@
 #pragma once
 
+#include "conversion/text_store.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -59,15 +60,10 @@ public:
     void finish();
 
 private:
-    std::string_view keep(std::string_view text);
-
     std::vector<Disc> discs_;
     // Where each title's discs begin in discs_, until finish().
     std::vector<std::uint32_t> firstDiscs_;
-    // The texts, in blocks that never move.
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char* free_ = nullptr;
-    std::size_t freeSize_ = 0;
+    TextStore texts_;
 };
 
 } // namespace tarnwick

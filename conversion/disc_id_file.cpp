@@ -176,32 +176,17 @@ std::string discIdDocument(std::string_view title, std::string_view formattedDis
     return document;
 }
 
-std::string RunFiles::contentOf(std::string_view title, std::string_view formattedDiscId,
-                                std::string_view side)
+std::string RunFiles::textOf(const Content& content)
 {
     // No part holds a NUL (an XML text cannot, and a save refuses a name with one), so the parts stay
     // apart.
-    std::string content(formattedDiscId);
-    content += '\0';
-    content += side;
-    content += '\0';
-    content += title;
-    return content;
+    std::string text(content.discId);
+    text += '\0';
+    text += content.side;
+    text += '\0';
+    text += content.title;
+    return text;
 }
-
-namespace {
-
-// The parts of a content text: the identifier, the side, the title.
-std::string_view partOf(const std::string& content, int part)
-{
-    std::size_t start = 0;
-    for (int skipped = 0; skipped < part; ++skipped)
-        start = content.find('\0', start) + 1;
-    const auto end = part == 2 ? content.size() : content.find('\0', start);
-    return std::string_view(content).substr(start, end - start);
-}
-
-} // namespace
 
 const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const std::string& name)
 {
@@ -213,7 +198,7 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
     // identity to a new file. The file is still this run's own while its own name leads to it.
     const auto& written = found->second;
     const auto ownName = discIdFileNameOf(
-        discIdBaseName(partOf(written.content, 2), written.discNumber, partOf(written.content, 1)),
+        discIdBaseName(written.content.title, written.discNumber, std::string_view(&written.content.side, 1)),
         written.number);
     if (ownName != name && folder_.IdentityOf(ownName) != identity) {
         written_.erase(found);
@@ -223,7 +208,7 @@ const RunFiles::Written* RunFiles::ownFile(const FileIdentity& identity, const s
 }
 
 std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
-                                                   const std::string& bytes, const std::string& content,
+                                                   const std::string& bytes, const Content& content,
                                                    DiscNumber discNumber,
                                                    std::map<std::string, TakenBy>& taken)
 {
@@ -245,7 +230,8 @@ std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseNam
         taken.emplace(name, saved->takenBy);
         return std::nullopt;
     }
-    written_.insert_or_assign(saved->identity, Written{content, discNumber, number});
+    const Content kept{content.title, discIds_.keep(content.discId), content.side};
+    written_.insert_or_assign(saved->identity, Written{kept, discNumber, number});
     auto outcome = SideOutcome::Created;
     switch (saved->outcome) {
     case SaveOutcome::Created:
@@ -261,12 +247,12 @@ std::optional<WrittenSide> RunFiles::saveUnlessOwn(const DiscIdBaseName& baseNam
     return WrittenSide{outcome, name, numbered};
 }
 
-WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
+WrittenSide RunFiles::save(std::string_view title, std::string_view discId, DiscNumber discNumber,
                            std::string_view side)
 {
     const auto baseName = discIdBaseName(title, discNumber, side);
-    const auto bytes = discIdDocument(title, formattedDiscId);
-    const auto content = contentOf(title, formattedDiscId, side);
+    const auto bytes = discIdDocument(title, formatDiscId(discId));
+    const Content content{title, discId, side.empty() ? 'A' : side.front()};
     std::map<std::string, TakenBy> taken;
     if (auto written = saveUnlessOwn(baseName, 1, bytes, content, discNumber, taken))
         return *written;
@@ -276,7 +262,8 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
     // tried again, which keeps a title listed many times from trying every number anew. The whole base
     // name is the key: two long titles cut to one name are numbered apart.
     auto& numbered = numbered_[baseName.text()];
-    if (const auto found = numbered.numberOfContent.find(content); found != numbered.numberOfContent.end()) {
+    const auto text = textOf(content);
+    if (const auto found = numbered.numberOfContent.find(text); found != numbered.numberOfContent.end()) {
         const auto name = discIdFileNameOf(baseName, found->second);
         if (const auto identity = folder_.IdentityOf(name)) {
             if (const auto* held = ownFile(*identity, name); held != nullptr && held->content == content)
@@ -290,7 +277,7 @@ WrittenSide RunFiles::save(std::string_view title, std::string_view formattedDis
         if (!written)
             continue;
         if (written->outcome != SideOutcome::Repeated)
-            numbered.numberOfContent.emplace(content, number);
+            numbered.numberOfContent.emplace(text, number);
         written->taken = std::move(taken);
         return *written;
     }
@@ -303,7 +290,7 @@ WrittenSide WriteDiscIdFile(RunFiles& files, std::string_view title, std::string
         return {SideOutcome::NoIdentifier, {}};
     if (text::codePointCount(discId) != kDiscIdLength)
         return {SideOutcome::PassedOver, {}};
-    return files.save(title, formatDiscId(discId), discNumber, side);
+    return files.save(title, discId, discNumber, side);
 }
 
 } // namespace tarnwick

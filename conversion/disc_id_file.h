@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/file_system.h"
+#include "conversion/text_store.h"
 
 #include <cstdint>
 #include <map>
@@ -89,8 +90,10 @@ class RunFiles
 public:
     explicit RunFiles(ExportFolder& folder) : folder_(folder) {}
 
-    // Saves the disc-ID file of one side under its own name, or under a numbered one.
-    WrittenSide save(std::string_view title, std::string_view formattedDiscId, DiscNumber discNumber,
+    // Saves the disc-ID file of one side under its own name, or under a numbered one. The run keeps the
+    // title as it is given, without a copy of its own: it must live as long as the RunFiles, as the
+    // texts of a run's collection do.
+    WrittenSide save(std::string_view title, std::string_view discId, DiscNumber discNumber,
                      std::string_view side);
 
 private:
@@ -102,12 +105,24 @@ private:
         }
     };
 
+    // What decides the bytes of a side's file: the same title and identifier give the same bytes. (Were
+    // two others to give the same bytes too, the side would get a numbered file of its own: one file
+    // more, nothing lost.)
+    struct Content
+    {
+        std::string_view title;
+        std::string_view discId;
+        char side = 'A';
+
+        friend bool operator==(const Content&, const Content&) = default;
+    };
+
     // A file that this run wrote, kept small: a run of many thousand titles keeps one of these per file.
     // The bytes follow from the title and the identifier, and the name from the title, the disc, the
     // side and the number.
     struct Written
     {
-        std::string content; // see contentOf
+        Content content;
         DiscNumber discNumber = 0;
         unsigned number = 1;
     };
@@ -122,11 +137,8 @@ private:
         std::unordered_map<std::string, unsigned> numberOfContent;
     };
 
-    // What decides the bytes of a side's file, in one text that compares as the bytes would: the same
-    // title and identifier give the same bytes. (Were two others to give the same bytes too, the side
-    // would get a numbered file of its own: one file more, nothing lost.)
-    static std::string contentOf(std::string_view title, std::string_view formattedDiscId,
-                                 std::string_view side);
+    // The content as one text, for the rare numbered names.
+    static std::string textOf(const Content& content);
 
     // The file of this run with that identity, found under `name`, or nothing for a file not its own.
     const Written* ownFile(const FileIdentity& identity, const std::string& name);
@@ -134,10 +146,11 @@ private:
     // Repeated when that file holds its bytes, and nothing when it holds others. Nothing too when what
     // holds the name may not be replaced; the name goes into `taken`.
     std::optional<WrittenSide> saveUnlessOwn(const DiscIdBaseName& baseName, unsigned number,
-                                             const std::string& bytes, const std::string& content,
+                                             const std::string& bytes, const Content& content,
                                              DiscNumber discNumber, std::map<std::string, TakenBy>& taken);
 
     ExportFolder& folder_;
+    TextStore discIds_; // of the files written
     std::unordered_map<FileIdentity, Written, IdentityHash> written_;
     std::unordered_map<std::string, Numbered> numbered_;
 };

@@ -18,8 +18,8 @@ run() {
 if [[ $platform == windows ]]; then sep='\' pattern_sep='\\'; else sep=/ pattern_sep=/; fi
 
 disc() { printf '<DVD><Title>%s</Title><Discs><Disc><DiscIDSideA>%s</DiscIDSideA></Disc></Discs></DVD>' "$1" "$2"; }
-printf '<Collection>%s%s%s</Collection>' "$(disc A 3482D75624A7364D)" "$(disc B 1111222233334444)" \
-    "$(disc C 12)" >c.xml
+printf '<Collection>%s%s%s%s</Collection>' "$(disc A 3482D75624A7364D)" "$(disc B 1111222233334444)" \
+    "$(disc C 12)" '<DVD><Title>D</Title><Discs/></DVD>' >c.xml
 cp c.xml ./-x.xml
 printf '<Collection><DVD>' >broken.xml
 printf 'a file' >plain-file
@@ -65,7 +65,8 @@ expect() {
 try="Try 'tarnwick-convert --help' for more information."
 # A relative export folder is named with its whole path, in the working folder.
 finished_err='~tarnwick-convert: 2 disc-ID files* in "?*%/out%/": *
-tarnwick-convert: 1 *identifier*"C", disc 1, side A.'
+tarnwick-convert: 1 *identifier*"C", disc 1, side A.
+tarnwick-convert: 1 title*no disc*'
 
 # Help and version.
 expect both help 0 '~Usage: tarnwick-convert [[]OPTION[]]... COLLECTION EXPORT_FOLDER
@@ -125,10 +126,10 @@ expect both long-quiet-failure 1 '' 'tarnwick-convert: "nothere.xml": no such fi
 # --summary=json: the counts of "Finished!" as one JSON object, with the keys that the README lists.
 rm out/B_1A.dvdid.xml
 printf 'older' >out/A_1A.dvdid.xml
-json_keys='"new":1,"updated":1,"up_to_date":0,"numbered":0,"repeated":0,"passed_over":1'
+json_keys='"new":1,"updated":1,"up_to_date":0,"numbered":0,"repeated":0,"passed_over":1,"titles":4,"titles_sharing_a_name":0,"titles_without_discs":1,"sides_without_identifier":3'
 expect both json 0 "{$json_keys}" "$finished_err" \
     --summary=json c.xml out
-expect both json-rerun 0 '{"new":0,"updated":0,"up_to_date":2,"numbered":0,"repeated":0,"passed_over":1}' '' \
+expect both json-rerun 0 '{"new":0,"updated":0,"up_to_date":2,"numbered":0,"repeated":0,"passed_over":1,"titles":4,"titles_sharing_a_name":0,"titles_without_discs":1,"sides_without_identifier":3}' '' \
     --summary=json --quiet c.xml out
 
 # --dry-run: one line a file, nothing written, no folder created.
@@ -145,7 +146,7 @@ expect both dry-run-new-folders 0 "~new folder \"?*%/new\"
 new folder \"?*%/new/out\"
 new \"A_1A.dvdid.xml\"
 new \"B_1A.dvdid.xml\"
-{\"new\":2,\"updated\":0,\"up_to_date\":0,\"numbered\":0,\"repeated\":0,\"passed_over\":1}" '' \
+{\"new\":2,\"updated\":0,\"up_to_date\":0,\"numbered\":0,\"repeated\":0,\"passed_over\":1,\"titles\":4,\"titles_sharing_a_name\":0,\"titles_without_discs\":1,\"sides_without_identifier\":3}" '' \
     --dry-run --create-folder --summary=json -q c.xml new/out
 [[ ! -e new ]] || fail "dry-run-new-folders: a folder was created"
 run c.xml out >/dev/null 2>&1

@@ -107,11 +107,21 @@ TEST_F(ConsoleWindowTest, QuietKeepsOnlyWhatWentWrongOnStandardError)
 TEST_F(ConsoleWindowTest, TheJsonSummaryTakesTheCountsOfTheRunInsteadOfFinished)
 {
     auto finished = messageOf(MessageId::Finished, "the counts in words");
-    finished.summary = {
-        .created = 5, .replaced = 4, .unchanged = 3, .numbered = 2, .repeated = 1, .passedOver = 7};
+    finished.summary = {.created = 5,
+                        .replaced = 4,
+                        .unchanged = 3,
+                        .numbered = 2,
+                        .titlesSharingAName = 6,
+                        .repeated = 1,
+                        .passedOver = 7,
+                        .titles = 9,
+                        .titlesWithoutDiscs = 8,
+                        .sidesWithoutIdentifier = 10};
     window({.jsonSummary = true}).ShowMessage(finished);
-    EXPECT_EQ(out.str(), "{\"new\":5,\"updated\":4,\"up_to_date\":3,\"numbered\":2,\"repeated\":1,"
-                         "\"passed_over\":7}\n");
+    EXPECT_EQ(out.str(),
+              "{\"new\":5,\"updated\":4,\"up_to_date\":3,\"numbered\":2,\"repeated\":1,"
+              "\"passed_over\":7,\"titles\":9,\"titles_sharing_a_name\":6,\"titles_without_discs\":8,"
+              "\"sides_without_identifier\":10}\n");
     EXPECT_EQ(err.str(), "tarnwick-convert: the counts in words\n");
 }
 
