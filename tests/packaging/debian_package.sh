@@ -40,7 +40,7 @@ field() { dpkg-deb -f "$package" "$1"; }
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ -n $(field Description) ]] || fail "no Description"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libxml2 libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libc6 libstdc++6 libxml2 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
     [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 
