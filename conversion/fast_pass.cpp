@@ -72,25 +72,6 @@ bool isXmlCharacter(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 struct Windows1252Table
 {
     std::array<std::array<char, 3>, 128> bytes{};
@@ -100,7 +81,7 @@ struct Windows1252Table
     {
         for (unsigned i = 0; i < 128; ++i) {
             std::string utf8;
-            appendUtf8(utf8, windows1252Character(static_cast<unsigned char>(0x80 + i)));
+            text::appendUtf8(utf8, windows1252Character(static_cast<unsigned char>(0x80 + i)));
             lengths[i] = static_cast<unsigned char>(utf8.size());
             std::memcpy(bytes[i].data(), utf8.data(), utf8.size());
         }
@@ -630,7 +611,7 @@ private:
             }
             if (!isXmlCharacter(value))
                 return false;
-            appendUtf8(out, value);
+            text::appendUtf8(out, value);
             return true;
         }
         static constexpr std::pair<std::string_view, char> kPredefined[] = {

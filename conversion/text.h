@@ -19,6 +19,9 @@ std::string_view lastCodePoints(std::string_view utf8, std::size_t count);
 // U+10FFFF), with its code point in `codePoint`; 0 when the first byte starts no such sequence.
 std::size_t decodeOne(std::string_view text, char32_t& codePoint);
 
+// Appends the UTF-8 of one code point (at most U+10FFFF, no surrogate).
+void appendUtf8(std::string& out, char32_t codePoint);
+
 // Letter case of the ASCII letters only, whatever the locale: encoding names, element names and options
 // are ASCII, and a locale's own rules (the Turkish dotless i, where std::toupper('i') is not 'I') must
 // not change what they match.
