@@ -72,28 +72,6 @@ bool isXmlCharacter(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-struct Windows1252Table
-{
-    std::array<std::array<char, 3>, 128> bytes{};
-    std::array<unsigned char, 128> lengths{};
-
-    Windows1252Table()
-    {
-        for (unsigned i = 0; i < 128; ++i) {
-            std::string utf8;
-            text::appendUtf8(utf8, windows1252Character(static_cast<unsigned char>(0x80 + i)));
-            lengths[i] = static_cast<unsigned char>(utf8.size());
-            std::memcpy(bytes[i].data(), utf8.data(), utf8.size());
-        }
-    }
-};
-
-const Windows1252Table& windows1252Table()
-{
-    static const Windows1252Table table;
-    return table;
-}
-
 // Eight bytes that are all printable ASCII (0x20 to 0x7F).
 bool allPrintableAscii(const unsigned char* bytes)
 {
@@ -353,7 +331,6 @@ private:
 
     bool decodeWindows1252(const unsigned char* in, std::size_t count)
     {
-        const auto& table = windows1252Table();
         const unsigned char* const end = in + count;
         char* const begin = reserve(3 * count);
         char* out = begin;
@@ -372,9 +349,9 @@ private:
                 }
                 *out++ = static_cast<char>(code);
             } else {
-                const unsigned length = table.lengths[code - 0x80U];
-                std::memcpy(out, table.bytes[code - 0x80U].data(), length);
-                out += length;
+                const auto& sequence = kWindows1252UpperHalf[code - 0x80U];
+                std::memcpy(out, sequence.bytes.data(), sequence.length);
+                out += sequence.length;
             }
         }
         size_ += static_cast<std::size_t>(out - begin);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 namespace tarnwick {
 
@@ -16,6 +18,47 @@ constexpr char32_t windows1252Character(unsigned char byte)
 {
     return byte >= 0x80 && byte < 0xA0 ? kWindows1252UpperControlRange[byte - 0x80U] : char32_t{byte};
 }
+
+// The UTF-8 of one character of at most three bytes.
+struct Utf8Sequence
+{
+    std::uint8_t length = 0;
+    std::array<unsigned char, 3> bytes{};
+};
+
+namespace detail {
+
+constexpr Utf8Sequence utf8Of(char32_t c)
+{
+    Utf8Sequence sequence;
+    if (c < 0x80) {
+        sequence.length = 1;
+        sequence.bytes[0] = static_cast<unsigned char>(c);
+    } else if (c < 0x800) {
+        sequence.length = 2;
+        sequence.bytes[0] = static_cast<unsigned char>(0xC0 | (c >> 6));
+        sequence.bytes[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    } else {
+        sequence.length = 3;
+        sequence.bytes[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+        sequence.bytes[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+        sequence.bytes[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    }
+    return sequence;
+}
+
+constexpr std::array<Utf8Sequence, 128> upperHalfTable()
+{
+    std::array<Utf8Sequence, 128> table{};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = utf8Of(windows1252Character(static_cast<unsigned char>(0x80 + i)));
+    return table;
+}
+
+} // namespace detail
+
+// The UTF-8 of the bytes 0x80 to 0xFF, for the decoders of windows-1252.
+inline constexpr std::array<Utf8Sequence, 128> kWindows1252UpperHalf = detail::upperHalfTable();
 
 // Makes the XML parser decode "windows-1252" (and its alias "cp1252") with a table of our own
 // instead of through iconv, which costs more than the parsing itself. Bytes that the code page

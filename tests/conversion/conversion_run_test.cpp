@@ -3,6 +3,7 @@
 #include "conversion/service_error.h"
 #include "conversion/text.h"
 #include "tests/support/conversion_fixture.h"
+#include "tests/support/collection_text.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_window.h"
 #include "tests/support/temp_folder.h"
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::listFolder;
 using test::readFile;
+using test::times;
 using test::RecordingFileSystem;
 using test::samplePath;
 using test::ScriptedWindow;
@@ -649,14 +651,6 @@ TEST_F(ConversionRun, AFailureIsShownAndKeepsWhatWasWrittenBefore)
                                     "converted."});
     EXPECT_EQ(exported(), "Before_1A.dvdid.xml\nFull_1A.dvdid.xml");
     EXPECT_EQ(window.caption, "Progress: 1/3");
-}
-
-std::string times(std::size_t count, std::string_view text)
-{
-    std::string repeated;
-    for (std::size_t i = 0; i < count; ++i)
-        repeated += text;
-    return repeated;
 }
 
 // A folder and a file name that pass 260 characters together (the old limit of a Windows path) are

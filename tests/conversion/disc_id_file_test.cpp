@@ -1,6 +1,7 @@
 #include "conversion/disc_id_file.h"
 #include "conversion/local_file_system.h"
 #include "conversion/text.h"
+#include "tests/support/collection_text.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 using test::listFolder;
 using test::readFile;
+using test::times;
 using test::TempFolder;
 using test::writeFile;
 
@@ -56,14 +58,6 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"CON", 1, "A", "CON_1A.dvdid.xml"}, FileNameCase{" .. ", 1, "B", " .. _1B.dvdid.xml"},
         FileNameCase{"Amélie – €", 32767, "A", "Amélie – €_32767A.dvdid.xml"},
         FileNameCase{"Neg", -5, "A", "Neg_-5A.dvdid.xml"}));
-
-std::string times(std::size_t count, std::string_view text)
-{
-    std::string repeated;
-    for (std::size_t i = 0; i < count; ++i)
-        repeated += text;
-    return repeated;
-}
 
 // A name that would be longer than 255 bytes (what Linux takes, and Windows folders on Linux disks)
 // loses the end of its title, never its disc, side, number or ending, nor part of a character.

@@ -3,8 +3,10 @@
 #include "conversion/collection.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick::test {
@@ -22,6 +24,16 @@ inline std::string titleOf(const std::string& text, const std::string& discs)
 {
     return "<DVD><MediaTypes><DVD>True</DVD></MediaTypes><Title>" + text + "</Title><Discs>" + discs +
            "</Discs></DVD>";
+}
+
+// `text` written `count` times over, for titles and paths of a chosen length.
+inline std::string times(std::size_t count, std::string_view text)
+{
+    std::string repeated;
+    repeated.reserve(count * text.size());
+    for (std::size_t i = 0; i < count; ++i)
+        repeated += text;
+    return repeated;
 }
 
 inline std::string collectionOf(const std::string& titles)

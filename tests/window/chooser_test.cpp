@@ -2,7 +2,6 @@
 #include "tests/window/window_test.h"
 #include "window/frm_main.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -11,12 +10,12 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 
 using tarnwick::test::TempFolder;
 using tarnwick::test::writeFile;
 using tarnwick::window::frmMain;
 using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::withFileDialogOf;
 using tarnwick::window::test::MessageLog;
 
 namespace {
@@ -30,30 +29,6 @@ QString documentsOrHome()
 {
     const auto documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir(documents).exists() ? documents : QDir::homePath();
-}
-
-// Clicks `button` and hands the dialog that it opens to `drive` once it is on screen; fails when no
-// file dialog opens.
-void withDialogOf(QPushButton* button, const std::function<void(QFileDialog*)>& drive)
-{
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        poll.stop();
-        opened = true;
-        drive(dialog);
-    });
-    poll.start();
-    QTimer::singleShot(10000, [&] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY2(opened, "no file dialog opened");
 }
 
 // Puts `path` into the dialog's file name box and clicks its Open button, as a person who pastes a
@@ -121,7 +96,7 @@ private slots:
         const auto typed = qPath(root.path() / "collection.xml");
         window.textProfilerXML->setText(typed);
 
-        withDialogOf(window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
+        withFileDialogOf(window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose the collection file"));
             QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
             QCOMPARE(dialog->directory().absolutePath(), qPath(root.path()));
@@ -133,7 +108,7 @@ private slots:
         });
         QCOMPARE(window.textProfilerXML->text(), typed);
 
-        withDialogOf(window.cbChooseProfilerXML,
+        withFileDialogOf(window.cbChooseProfilerXML,
                      [&](QFileDialog* dialog) { typeAndAccept(dialog, qPath(root.path() / "other.xml")); });
         QCOMPARE(window.textProfilerXML->text(), qPath(root.path() / "other.xml"));
         QCOMPARE(window.focusWidget(), window.textProfilerXML);
@@ -150,7 +125,7 @@ private slots:
         const auto typed = qPath(root.path() / "export") + "/";
         window.textExportFolder->setText(typed);
 
-        withDialogOf(window.cbChooseExportFolder, [&](QFileDialog* dialog) {
+        withFileDialogOf(window.cbChooseExportFolder, [&](QFileDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Choose the export folder"));
             QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
             QVERIFY(dialog->testOption(QFileDialog::ShowDirsOnly));
@@ -159,7 +134,7 @@ private slots:
         });
         QCOMPARE(window.textExportFolder->text(), typed);
 
-        withDialogOf(window.cbChooseExportFolder, [&](QFileDialog* dialog) {
+        withFileDialogOf(window.cbChooseExportFolder, [&](QFileDialog* dialog) {
             typeAndAccept(dialog, qPath(root.path() / "export" / "inner"));
         });
         QCOMPARE(window.textExportFolder->text(), qPath(root.path() / "export" / "inner"));
@@ -173,7 +148,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.textProfilerXML->setText(QStringLiteral("/nonexistent-tarnwick-folder/deeper/c.xml"));
-        withDialogOf(window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
+        withFileDialogOf(window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
             QCOMPARE(dialog->directory().absolutePath(), QDir(documentsOrHome()).absolutePath());
             dialog->reject();
         });
@@ -207,7 +182,7 @@ private slots:
                 return;
             used = true;
             enabledDuringTheRun = window.cbChooseExportFolder->isEnabled();
-            withDialogOf(window.cbChooseExportFolder,
+            withFileDialogOf(window.cbChooseExportFolder,
                          [&](QFileDialog* dialog) { typeAndAccept(dialog, qPath(root.path() / "later")); });
         });
         probe.start();

@@ -17,20 +17,7 @@
 set -euo pipefail
 
 if [[ ${1:-} != --inside-x ]]; then
-    command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is missing"; exit 77; }
-    # The server picks a free display itself and names it once it is ready.
-    display_file=$(mktemp)
-    trap 'rm -f "$display_file"; [[ -n ${xvfb:-} ]] && kill "$xvfb" 2>/dev/null' EXIT
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-    xvfb=$!
-    waited=0
-    until [[ -s $display_file ]]; do
-        ((waited++ < 100)) || { echo "FAIL: Xvfb did not start"; exit 1; }
-        sleep 0.1
-    done
-    status=0
-    DISPLAY=:$(head -n 1 "$display_file") "$0" --inside-x "$@" || status=$?
-    exit "$status"
+    exec "$(dirname "$0")/in_xvfb.sh" "$0" --inside-x "$@"
 fi
 program=$2
 command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (scripts/install-deps test installs it)"; exit 1; }

@@ -9,7 +9,6 @@
 #include "window/frm_main.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -22,15 +21,14 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
-#include <functional>
 
 using tarnwick::test::TempFolder;
 using tarnwick::test::writeFile;
 using tarnwick::window::frmMain;
 using tarnwick::window::test::ApplicationFont;
 using tarnwick::window::test::clearSettings;
+using tarnwick::window::test::withFileDialogOf;
 using tarnwick::window::test::desktopFontTimes;
 
 namespace {
@@ -143,26 +141,6 @@ QString suffix()
                : QString();
 }
 
-// Clicks `button` and hands the file dialog that it opens to `drive`.
-void withDialogOf(QPushButton* button, const std::function<void(QFileDialog*)>& drive)
-{
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible())
-            return;
-        poll.stop();
-        opened = true;
-        drive(dialog);
-        dialog->reject();
-    });
-    poll.start();
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY2(opened, "no file dialog opened");
-}
-
 } // namespace
 
 class ScreenshotTest : public QObject
@@ -256,7 +234,7 @@ private slots:
         window.textExportFolder->setText(QString::fromStdString(root.path().string()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        withDialogOf(
+        withFileDialogOf(
             folder ? window.cbChooseExportFolder : window.cbChooseProfilerXML, [&](QFileDialog* dialog) {
                 QVERIFY(QTest::qWaitForWindowExposed(dialog));
                 // The list or the detail view, whichever the dialog shows, and the row of the entry.

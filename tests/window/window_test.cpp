@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace tarnwick::window::test {
 
@@ -96,6 +98,30 @@ ApplicationFont::ApplicationFont(const QFont& font) : before_(QApplication::font
 ApplicationFont::~ApplicationFont()
 {
     QApplication::setFont(before_);
+}
+
+void withFileDialogOf(QPushButton* button, const std::function<void(QFileDialog*)>& drive)
+{
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        poll.stop();
+        opened = true;
+        drive(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+    QTimer::singleShot(10000, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(opened, "no file dialog opened");
 }
 
 QFont desktopFontTimes(double factor)

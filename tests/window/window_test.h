@@ -13,6 +13,9 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
+class QPushButton;
+
 namespace tarnwick::window::test {
 
 // A message as a Qt test compares it.
@@ -74,6 +77,10 @@ private:
 
 // The desktop's font at `factor` times its size.
 QFont desktopFontTimes(double factor);
+
+// Clicks `button` and hands the file dialog that it opens to `drive` once it is on screen; a dialog
+// that `drive` leaves open is closed as by Cancel. Fails the test when no file dialog opens.
+void withFileDialogOf(QPushButton* button, const std::function<void(QFileDialog*)>& drive);
 
 // Each text of the window (the seven controls, the choosers, every text that labelProgress gets)
 // that does not fit the room its control's frame leaves for it, measured in the control's font as
