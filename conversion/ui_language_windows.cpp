@@ -12,7 +12,7 @@ std::vector<std::string> preferredUiLanguages()
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
     if (LCIDToLocaleName(MAKELCID(language, SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0) == 0)
         return {};
-    return {fromWide(name)};
+    return {windows::fromWide(name)};
 }
 
 } // namespace tarnwick
