@@ -3,7 +3,7 @@
 # on standard error are in that language (English for a language without a catalogue), while standard
 # output and the exit statuses, which scripts read, are the same in every language. No compiled locale
 # is needed: the language comes from the variables themselves. The Windows build runs under Wine,
-# which takes the user's UI language from LANG of the Wine process.
+# which takes the user's UI language from the locale variables of the Wine process.
 #   languages.sh linux|windows CONVERT [LAUNCHER]
 set -uo pipefail
 platform=$1 convert=$2 launcher=${3:-}
@@ -25,7 +25,8 @@ run() {
     env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG $variables "${command[@]}" >out.raw 2>err.raw
     echo $? >status
     tr -d '\r' <out.raw >out
-    tr -d '\r' <err.raw >err
+    # The launcher is a bash script, and bash warns of a locale that glibc has not compiled.
+    tr -d '\r' <err.raw | grep -v '^bash: warning: setlocale: ' >err
 }
 
 printf '<Collection><DVD><Title>A</Title><Discs><Disc><DiscIDSideA>3482D75624A7364D</DiscIDSideA></Disc></Discs></DVD></Collection>' >c.xml
@@ -40,8 +41,13 @@ cases_linux=(
     "LANG=C|Usage: tarnwick-convert [OPTION]... COLLECTION EXPORT_FOLDER|tarnwick-convert: unknown option \"--bogus\"|Try 'tarnwick-convert --help' for more information.|no such folder (--create-folder creates it)"
     "LANG=pt_BR.UTF-8|Usage: tarnwick-convert [OPTION]... COLLECTION EXPORT_FOLDER|tarnwick-convert: unknown option \"--bogus\"|Try 'tarnwick-convert --help' for more information.|no such folder (--create-folder creates it)"
 )
-# Wine starts each program anew with the locale of its environment.
-cases_windows=("${cases_linux[0]}" "${cases_linux[3]}")
+# Wine starts each program anew with the locale of its environment. It takes LANG only where glibc
+# has the locale compiled; LC_ALL it takes in any case.
+cases_windows=("LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8${cases_linux[0]#LANG=de_DE.UTF-8}"
+    "LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8${cases_linux[1]#LANG=fr_FR.UTF-8}" "${cases_linux[3]}")
+if locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    cases_windows+=("${cases_linux[0]}")
+fi
 if [[ $platform == windows ]]; then cases=("${cases_windows[@]}"); else cases=("${cases_linux[@]}"); fi
 
 # What standard output and the statuses are in English, to compare every language with.
