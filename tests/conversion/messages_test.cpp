@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -57,9 +58,13 @@ void expectInEveryLanguage(const Languages& expected, Text text, const std::stri
 RunSummary takenBy(std::size_t folders, std::size_t otherUsers)
 {
     RunSummary summary;
-    for (std::size_t i = 0; i < folders + otherUsers; ++i)
-        summary.takenNames.emplace("N" + std::to_string(i) + "_1A.dvdid.xml",
-                                   i < folders ? TakenBy::Folder : TakenBy::OtherUsersEntry);
+    for (std::size_t i = 0; i < folders + otherUsers; ++i) {
+        // Built by appending: MinGW's GCC warns of an overlap that "N" + a temporary cannot have.
+        std::string name = "N";
+        name += std::to_string(i);
+        name += "_1A.dvdid.xml";
+        summary.takenNames.emplace(std::move(name), i < folders ? TakenBy::Folder : TakenBy::OtherUsersEntry);
+    }
     summary.takenSides = folders + otherUsers;
     return summary;
 }
