@@ -4,7 +4,6 @@
 
 #include "conversion/messages.h"
 #include "tests/window/window_test.h"
-#include "window/application.h"
 #include "window/frm_main.h"
 #include "window/message_dialog.h"
 #include "window/path_settings.h"
@@ -30,19 +29,10 @@ using tarnwick::window::PathSettings;
 using tarnwick::window::test::clearSettings;
 using tarnwick::window::test::expectedSettingsFile;
 using tarnwick::window::test::textsThatDoNotFit;
+using tarnwick::window::test::WindowLanguage;
 using tarnwick::window::test::withFileDialogOf;
 
 namespace {
-
-// The language of the test's texts, English again when it ends.
-class WindowLanguage
-{
-public:
-    explicit WindowLanguage(const QString& code) { tarnwick::window::useLanguage(code.toStdString()); }
-    ~WindowLanguage() { tarnwick::window::useLanguage("en"); }
-    WindowLanguage(const WindowLanguage&) = delete;
-    WindowLanguage& operator=(const WindowLanguage&) = delete;
-};
 
 // The texts on the buttons of the box that `message` opens, read while it is open; it is then
 // answered with its escape button.
@@ -82,24 +72,26 @@ private slots:
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("folderReason");
 
-        QTest::newRow("de") << "de_DE.UTF-8"
-                            << "Pfad zur XML-Datei von DVD Profiler 3:"
-                            << "Ordner, in dem die DVDXML-Dateien angelegt werden sollen:"
-                            << "Los!"
-                            << "Sammlungsdatei wählen"
-                            << "Exportordner wählen"
-                            << "XML-Dateien (*.xml)" << QStringList{"&Ja", "&Nein"} << "Abbrechen"
-                            << "Die Pfade konnten nicht in \"%1\" gespeichert werden: es ist ein Ordner, keine "
-                               "Einstellungsdatei";
-        QTest::newRow("fr") << "fr_FR.UTF-8"
-                            << "Chemin du fichier XML de DVD Profiler\u00a03\u00a0:"
-                            << "Dossier où créer les fichiers DVDXML\u00a0:"
-                            << "Lancer"
-                            << "Choisir le fichier de collection"
-                            << "Choisir le dossier d’exportation"
-                            << "Fichiers XML (*.xml)" << QStringList{"&Oui", "&Non"} << "Annuler"
-                            << "Impossible d’enregistrer les chemins dans \"%1\"\u00a0: c’est un dossier, pas un "
-                               "fichier de paramètres";
+        QTest::newRow("de")
+            << "de_DE.UTF-8"
+            << "Pfad zur XML-Datei von DVD Profiler 3:"
+            << "Ordner, in dem die DVDXML-Dateien angelegt werden sollen:"
+            << "Los!"
+            << "Sammlungsdatei wählen"
+            << "Exportordner wählen"
+            << "XML-Dateien (*.xml)" << QStringList{"&Ja", "&Nein"} << "Abbrechen"
+            << "Die Pfade konnten nicht in \"%1\" gespeichert werden: es ist ein Ordner, keine "
+               "Einstellungsdatei";
+        QTest::newRow("fr")
+            << "fr_FR.UTF-8"
+            << "Chemin du fichier XML de DVD Profiler\u00a03\u00a0:"
+            << "Dossier où créer les fichiers DVDXML\u00a0:"
+            << "Lancer"
+            << "Choisir le fichier de collection"
+            << "Choisir le dossier d’exportation"
+            << "Fichiers XML (*.xml)" << QStringList{"&Oui", "&Non"} << "Annuler"
+            << "Impossible d’enregistrer les chemins dans \"%1\"\u00a0: c’est un dossier, pas un "
+               "fichier de paramètres";
         // A language without a catalogue is English, and so are Qt's own texts.
         QTest::newRow("it") << "it_IT.UTF-8"
                             << "Enter Path to DVD Profiler 3 XML file:"
@@ -153,7 +145,8 @@ private slots:
         withFileDialogOf(window.cbChooseExportFolder,
                          [&](QFileDialog* dialog) { QCOMPARE(dialog->windowTitle(), chooseFolder); });
 
-        QTEST(buttonTextsOf(&window, {MessageId::CreateExportFolder, "?", MessageButtons::YesNo, {}}), "yesNo");
+        QTEST(buttonTextsOf(&window, {MessageId::CreateExportFolder, "?", MessageButtons::YesNo, {}}),
+              "yesNo");
     }
 
     // The notice that the paths were not stored, in the language picked.
