@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/messages.h"
 #include "conversion/translation.h"
 
 #include <array>
@@ -104,14 +105,16 @@ inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
 class ProgressSamples
 {
 public:
-    static constexpr std::array<std::string_view, 3> kSources{i18n::translatable("Loading Profiler XML..."),
-                                                              i18n::translatable("Progress: %1/%2"),
-                                                              i18n::translatable("Finished!")};
-    static constexpr std::string_view kWidestCount = "9999999";
+    static constexpr std::array<std::string_view, 3> kSources{messages::kLoading, messages::kProgress,
+                                                              messages::kFinished};
+    // A run's counts are at most seven digits, never grouped.
+    static constexpr std::size_t kWidestCount = 9999999;
 
     static std::string shown(std::string_view source)
     {
-        return i18n::format(i18n::tr(source), {kWidestCount, kWidestCount});
+        if (source == messages::kProgress)
+            return progressText(kWidestCount, kWidestCount);
+        return std::string(i18n::tr(source));
     }
 
     class Iterator
