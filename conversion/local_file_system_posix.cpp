@@ -303,8 +303,8 @@ void readFilesAhead(int folder, ReadAhead& ahead)
 // Removes the temporary files that killed saves left in the folder. Only while the folder is held: a
 // run of another process that writes there meanwhile would otherwise lose the file it is writing.
 // Whether the folder holds nothing else, as far as the listing saw. The names of the regular files that
-// may be disc-ID files of a run (beginning with `namePrefix`) go to `ahead`, to be read there.
-bool removeLeftTemporaryFiles(int heldFolder, ReadAhead* ahead, const std::string& namePrefix)
+// may be disc-ID files of a run go to `ahead` (where given), to be read there.
+bool removeLeftTemporaryFiles(int heldFolder, ReadAhead* ahead)
 {
     const int listed = ::openat(heldFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
@@ -322,7 +322,7 @@ bool removeLeftTemporaryFiles(int heldFolder, ReadAhead* ahead, const std::strin
         if (!isTemporaryName(entry->d_name)) {
             empty = false;
             // A device or a pipe is never opened; an entry of unknown type is looked at first.
-            if (ahead == nullptr || !name.ends_with(".dvdid.xml") || !name.starts_with(namePrefix))
+            if (ahead == nullptr || !name.ends_with(".dvdid.xml"))
                 continue;
             struct stat status
             {};
@@ -452,7 +452,9 @@ private:
         auto ahead = std::make_unique<ReadAhead>();
         ahead->changesBefore = changesInThisProcess().load();
         try {
-            emptyWhenHeld_ = removeLeftTemporaryFiles(hold_->fd(), afterLook_ ? nullptr : ahead.get(), namePrefix_);
+            // Where the folder text ends in a part of the names, a name as listed is no name of a save.
+            const bool readFiles = !afterLook_ && namePrefix_.empty();
+            emptyWhenHeld_ = removeLeftTemporaryFiles(hold_->fd(), readFiles ? ahead.get() : nullptr);
             if (ahead->names.empty())
                 return;
             ahead->thread = std::thread([work = ahead.get(), fd = hold_->fd()] {
@@ -479,7 +481,7 @@ private:
     // The file read ahead under that name, while it can stand for what the name leads to now: nothing
     // once a run of this process has changed an entry of this folder since (a nested run, at an event
     // point), nor for a file that this run has replaced since.
-    const FileReadAhead* fileReadAhead(const std::string& name)
+    const FileReadAhead* fileReadAhead(std::string_view name)
     {
         if (!readAhead_ || readAhead_->files.empty())
             return nullptr;
@@ -514,6 +516,15 @@ private:
     std::optional<SavedFile> save(const std::string& fileName, std::string_view bytes, const Keep* keep)
     {
         finishReadingAhead();
+        // A rerun: the file read ahead holds these bytes, and no save has changed its entry since. (A
+        // name read from the folder is a plain one.)
+        if (namePrefix_.empty()) {
+            if (const auto* ahead = fileReadAhead(fileName); ahead != nullptr && ahead->bytes == bytes) {
+                if (keep && (*keep)(ahead->identity))
+                    return std::nullopt;
+                return SavedFile{SaveOutcome::Unchanged, ahead->identity};
+            }
+        }
         const auto name = namePrefix_ + fileName;
         std::optional<SavedFile> saved;
         try {
@@ -544,13 +555,6 @@ private:
         if (emptyWhenHeld_ && unnamedFiles_) {
             if (auto created = createAtFreeName(name, path, bytes))
                 return created;
-        }
-
-        // A rerun: the file read ahead holds these bytes, and no save has changed its entry since.
-        if (const auto* ahead = fileReadAhead(name); ahead != nullptr && ahead->bytes == bytes) {
-            if (keep && (*keep)(ahead->identity))
-                return std::nullopt;
-            return SavedFile{SaveOutcome::Unchanged, ahead->identity};
         }
 
         errno = 0;
