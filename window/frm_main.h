@@ -66,6 +66,7 @@ protected:
 
     MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
+    void pumpPostedEvents() override;
 
 private:
     QLineEdit* box(TextBox which) const;
