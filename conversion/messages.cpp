@@ -191,7 +191,7 @@ Message messageOf(MessageId id, std::string text)
         // No fixed prompt: the text says it all.
         return {id, std::move(text), MessageButtons::Ok, {}};
     }
-    return {id, prompt, buttons, std::move(text)};
+    return {id, std::string(i18n::tr(prompt)), buttons, std::move(text)};
 }
 
 } // namespace tarnwick

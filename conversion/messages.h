@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/file_system.h"
+#include "conversion/translation.h"
 
 #include <cstddef>
 #include <map>
@@ -10,15 +11,18 @@
 
 namespace tarnwick {
 
-// The messages of a conversion run, exactly as the user sees them.
+// The messages of a conversion run in English, the source of their translations (i18n::tr).
 namespace messages {
-inline constexpr const char* kEnterExportPath = "Please enter an export path!";
-inline constexpr const char* kCreateExportFolder = "Export folder does not exist. Create it?";
-inline constexpr const char* kEnterCollectionPath = "Please enter path to the Profiler XML!";
-inline constexpr const char* kInvalidCollection = "Invalid collection file!";
-inline constexpr const char* kFinished = "Finished!";
-inline constexpr const char* kLoading = "Loading Profiler XML...";
-inline constexpr const char* kWaitingForFolder = "Waiting for another run into this folder...";
+inline constexpr const char* kEnterExportPath = i18n::translatable("Please enter an export path!");
+inline constexpr const char* kCreateExportFolder =
+    i18n::translatable("Export folder does not exist. Create it?");
+inline constexpr const char* kEnterCollectionPath =
+    i18n::translatable("Please enter path to the Profiler XML!");
+inline constexpr const char* kInvalidCollection = i18n::translatable("Invalid collection file!");
+inline constexpr const char* kFinished = i18n::translatable("Finished!");
+inline constexpr const char* kLoading = i18n::translatable("Loading Profiler XML...");
+inline constexpr const char* kWaitingForFolder =
+    i18n::translatable("Waiting for another run into this folder...");
 } // namespace messages
 
 enum class MessageButtons

@@ -75,7 +75,8 @@ FormGeometry layOutForm(const FormNeeds& needs, double leastScale, int clientWid
 
 std::string creditText()
 {
-    return "Tarnwick " TARNWICK_DISPLAY_VERSION " \u00b7 disc-ID files from DVD Profiler exports";
+    return i18n::format(i18n::tr("Tarnwick %1 \u00b7 disc-ID files from DVD Profiler exports"),
+                        {TARNWICK_DISPLAY_VERSION});
 }
 
 } // namespace tarnwick::frontend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "conversion/translation.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -33,7 +35,8 @@ struct ControlLayout
     Control control;
     std::string_view name;
     ControlKind kind;
-    std::string_view text; // at start; labelCopyright's is creditText()
+    std::string_view
+        text; // at start, in English (i18n::tr gives the shown text); labelCopyright's is creditText()
     int left;
     int top;
     int width;
@@ -46,12 +49,12 @@ inline constexpr int kClientHeight = 197;
 // Created in this order, so that the tab order is textProfilerXML, textExportFolder, cbStart.
 inline constexpr std::array<ControlLayout, 7> kControls{{
     {Control::labelProfilerXML, "labelProfilerXML", ControlKind::Label,
-     "Enter Path to DVD Profiler 3 XML file:", 24, 16, 265, 17},
+     i18n::translatable("Enter Path to DVD Profiler 3 XML file:"), 24, 16, 265, 17},
     {Control::textProfilerXML, "textProfilerXML", ControlKind::TextBox, "", 24, 32, 265, 19},
     {Control::labelExportFolder, "labelExportFolder", ControlKind::Label,
-     "Enter Path of folder where DVDXML Files should be created:", 24, 72, 345, 17},
+     i18n::translatable("Enter Path of folder where DVDXML Files should be created:"), 24, 72, 345, 17},
     {Control::textExportFolder, "textExportFolder", ControlKind::TextBox, "", 24, 88, 265, 19},
-    {Control::cbStart, "cbStart", ControlKind::Button, "Go!", 32, 128, 89, 33},
+    {Control::cbStart, "cbStart", ControlKind::Button, i18n::translatable("Go!"), 32, 128, 89, 33},
     {Control::labelProgress, "labelProgress", ControlKind::Label, "", 152, 128, 201, 25},
     {Control::labelCopyright, "labelCopyright", ControlKind::Label, "", 16, 176, 353, 17},
 }};
@@ -84,10 +87,10 @@ struct ChooserLayout
 };
 
 inline constexpr std::array<ChooserLayout, 2> kChoosers{{
-    {Chooser::chooseProfilerXML, "cbChooseProfilerXML", "...", "Choose the collection file",
-     Control::textProfilerXML, 293, 32, 32, 19},
-    {Chooser::chooseExportFolder, "cbChooseExportFolder", "...", "Choose the export folder",
-     Control::textExportFolder, 293, 88, 32, 19},
+    {Chooser::chooseProfilerXML, "cbChooseProfilerXML", "...",
+     i18n::translatable("Choose the collection file"), Control::textProfilerXML, 293, 32, 32, 19},
+    {Chooser::chooseExportFolder, "cbChooseExportFolder", "...",
+     i18n::translatable("Choose the export folder"), Control::textExportFolder, 293, 88, 32, 19},
 }};
 
 inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
