@@ -474,10 +474,10 @@ private:
         const __m128i sentinel = _mm_set1_epi8(kSentinel);
         for (;;) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.get() + i));
-            const __m128i found = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)),
-                             _mm_cmpeq_epi8(bytes, sentinel)));
+            const __m128i found =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
+                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)),
+                                          _mm_cmpeq_epi8(bytes, sentinel)));
             if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0)
                 return i + static_cast<std::size_t>(std::countr_zero(mask));
             i += 16;

@@ -28,9 +28,9 @@ using namespace std::literals;
 using test::collectionOf;
 using test::discOf;
 using test::kIdA;
-using test::titleOf;
 using test::samplePath;
 using test::TempFolder;
+using test::titleOf;
 using test::writeFile;
 
 Collection parsed(const std::string& xml)
