@@ -74,8 +74,9 @@ protected:
     // at the window system: what an event point between two frames handles. A window without a
     // cheaper pass pumps everything.
     virtual void pumpPostedEvents() { pumpEvents(); }
-    // The clock that the frames of the event passes are counted on.
-    virtual std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
+    // A clock that only goes forward, in milliseconds from a start of its own: the window's, so that
+    // the frames of the event passes are counted as the window counts its own.
+    virtual std::chrono::milliseconds now() const = 0;
 
 private:
     void Form_Unload();
@@ -87,7 +88,7 @@ private:
     bool stopRequested_ = false;
     int runDepth_ = 0;
     // When the last full event pass began; none yet at the start of a run.
-    std::optional<std::chrono::steady_clock::time_point> lastFullPass_;
+    std::optional<std::chrono::milliseconds> lastFullPass_;
 };
 
 } // namespace tarnwick::frontend

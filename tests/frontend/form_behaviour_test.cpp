@@ -71,7 +71,7 @@ public:
     // Where set, the clock that the event passes go by, and each pass noted: "F" for a full one, "p" for
     // one of the posted events alone. Unset, every pass is a full one, as in a window without the cheap
     // kind.
-    std::optional<std::chrono::steady_clock::time_point> clock;
+    std::optional<std::chrono::milliseconds> clock;
     std::string passes;
 
     void load() { Form_Load(); }
@@ -108,9 +108,11 @@ protected:
         passes += 'p';
         runNextAction();
     }
-    std::chrono::steady_clock::time_point now() const override
+    std::chrono::milliseconds now() const override
     {
-        return clock ? *clock : FormBehaviour::now();
+        return clock ? *clock
+                     : std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch());
     }
 
     void runNextAction()
@@ -440,7 +442,7 @@ TEST_F(FormRun, TheWindowSystemIsAskedOnceAFrameAndEveryPointHandlesWhatWasPoste
         Form run;
         run.form->SetText(TextBox::textProfilerXML, folder.pathOf("c.xml"));
         run.form->SetText(TextBox::textExportFolder, folder.pathOf("out"));
-        run.form->clock = std::chrono::steady_clock::time_point{};
+        run.form->clock = std::chrono::milliseconds(0);
         run.form->onPump = c.actions;
         AnsweredMessages messages({MessageAnswer::Yes});
         run.form->click();
