@@ -229,8 +229,11 @@ std::atomic<std::uint64_t>& changesInThisProcess()
 
 // Larger files are no disc-ID files of this program, and are compared at their save as before.
 constexpr std::size_t kLongestFileReadAhead = 64 * 1024;
-// What the files read ahead may hold in memory together; the files past it are compared at their save.
-constexpr std::size_t kReadAheadBytes = 32 * 1024 * 1024;
+// What the files read ahead may hold in memory together, and how many of them there may be (each costs
+// about 300 bytes besides its bytes): a rerun holds a few MB more than a first run, and the files past
+// either limit are compared at their save.
+constexpr std::size_t kReadAheadBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMostFilesReadAhead = 65536;
 
 // A disc-ID file as it was when the run took the folder: its bytes and its identity.
 struct FileReadAhead
@@ -326,7 +329,8 @@ bool removeLeftTemporaryFiles(int heldFolder, ReadAhead* ahead)
         if (!isTemporaryName(entry->d_name)) {
             empty = false;
             // A device or a pipe is never opened; an entry of unknown type is looked at first.
-            if (ahead == nullptr || !name.ends_with(".dvdid.xml"))
+            if (ahead == nullptr || ahead->names.size() >= kMostFilesReadAhead ||
+                !name.ends_with(".dvdid.xml"))
                 continue;
             struct stat status
             {};
