@@ -187,9 +187,9 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
 
     for (const auto& layout : frontend::kControls) {
         const auto kind = nativeKindOf(layout.kind);
-        const auto text = windows::toWide(layout.control == Control::labelCopyright
-                                              ? frontend::creditText()
-                                              : std::string(i18n::tr(layout.text)));
+        const auto text =
+            windows::toWide(layout.control == Control::labelCopyright ? frontend::creditText()
+                                                                      : std::string(i18n::tr(layout.text)));
         auto* control = CreateWindowExW(kind.extendedStyle, kind.className, text.c_str(),
                                         WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_.get(),
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.control))),

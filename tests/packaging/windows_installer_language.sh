@@ -50,11 +50,12 @@ press() { # TITLE KEY: the key in each window whose title begins with TITLE (a d
 }
 
 version=0.02.0004
+nbsp=$'\xc2\xa0' # U+00A0, which French puts before a colon
 # locale | title | the welcome text's first line | Next | the licence page's title | the question
 # whether to cancel | the shortcut's description | the read-me in the language
 cases=(
     "de_DE.UTF-8|Installation von Tarnwick $version|Hiermit wird Tarnwick $version nur für Sie installiert, ohne Administratorrechte.|&Weiter >|Lizenzabkommen|Sind Sie sicher, dass Sie die Installation von Tarnwick $version abbrechen möchten?|Tarnwick $version: Disc-ID-Dateien aus DVD-Profiler-Exporten|README.de.txt"
-    "fr_FR.UTF-8|Installation de Tarnwick $version|Ceci installe Tarnwick $version pour vous seul, sans droits d’administrateur.|&Suivant >|Licence utilisateur|Êtes-vous sûr de vouloir quitter l'installation de Tarnwick $version ?|Tarnwick $version : fichiers d’ID de disque tirés des exports de DVD Profiler|README.fr.txt"
+    "fr_FR.UTF-8|Installation de Tarnwick $version|Ceci installe Tarnwick $version pour vous seul, sans droits d’administrateur.|&Suivant >|Licence utilisateur|Êtes-vous sûr de vouloir quitter l'installation de Tarnwick $version ?|Tarnwick $version${nbsp}: fichiers d’ID de disque tirés des exports de DVD Profiler|README.fr.txt"
     "C|Tarnwick $version Setup|This installs Tarnwick $version for you alone, without administrator rights.|&Next >|License Agreement|Are you sure you want to quit Tarnwick $version Setup?|Tarnwick $version: disc-ID files from DVD Profiler exports|"
 )
 for case in "${cases[@]}"; do
@@ -84,8 +85,10 @@ for case in "${cases[@]}"; do
     # 2. A silent install in that language.
     bash "$in_locale" "$locales" "$locale" "$wine" "$installer" /S || fail "$locale: the silent install failed"
     settle
-    link_strings=$(strings -el "$start_menu/Tarnwick.lnk"; strings "$start_menu/Tarnwick.lnk")
-    grep -qF -- "$description" <<<"$link_strings" || fail "$locale: the shortcut is not described as '$description': $link_strings"
+    # A shell link holds its description in UTF-16.
+    hex() { od -An -tx1 -v | tr -d ' \n'; }
+    [[ $(hex <"$start_menu/Tarnwick.lnk") == *"$(printf '%s' "$description" | iconv -f UTF-8 -t UTF-16LE | hex)"* ]] ||
+        fail "$locale: the shortcut is not described as '$description': $(strings -el "$start_menu/Tarnwick.lnk")"
     [[ -f $install_folder/README.txt ]] || fail "$locale: no README.txt"
     [[ -z $readme || -f $install_folder/$readme ]] || fail "$locale: no $readme beside README.txt"
     bash "$in_locale" "$locales" "$locale" "$wine" "$install_folder/Uninstall.exe" /S

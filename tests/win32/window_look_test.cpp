@@ -261,7 +261,8 @@ void fillForAScreenshot(win32::frmMain& window)
     std::wstring widest;
     for (const auto sample : frontend::kProgressSamples) {
         const auto text = windows::toWide(i18n::tr(sample));
-        if (window.extentOf(Control::labelProgress, text).cx > window.extentOf(Control::labelProgress, widest).cx)
+        if (window.extentOf(Control::labelProgress, text).cx >
+            window.extentOf(Control::labelProgress, widest).cx)
             widest = text;
     }
     SetWindowTextW(window.control(Control::labelProgress), widest.c_str());
@@ -753,24 +754,23 @@ BoxVisit showAndCheck(const win32::frmMain& window, const Message& message, cons
 // A "Finished!" of a run with something of each kind to tell.
 Message finishedMessage()
 {
-    return messageOf(MessageId::Finished,
-                     finishedDetail("C:\\Users\\Zoë\\Filme\\Export\\",
-                                    {.created = 25,
-                                     .replaced = 1,
-                                     .unchanged = 1,
-                                     .numbered = 2,
-                                     .firstNumberedName = "Sabrina_1A (2).dvdid.xml",
-                                     .titlesSharingAName = 2,
-                                     .sharingTitles = {"Sabrina", "The Alamo"},
-                                     .sharingTitlesShown = 2,
-                                     .repeated = 1,
-                                     .passedOver = 1,
-                                     .firstPassedOverTitle = "Dr. Strangelove",
-                                     .firstPassedOverDisc = 2,
-                                     .firstPassedOverSide = "B",
-                                     .titles = 32,
-                                     .titlesWithoutDiscs = 9,
-                                     .sidesWithoutIdentifier = 23}));
+    return messageOf(MessageId::Finished, finishedDetail("C:\\Users\\Zoë\\Filme\\Export\\",
+                                                         {.created = 25,
+                                                          .replaced = 1,
+                                                          .unchanged = 1,
+                                                          .numbered = 2,
+                                                          .firstNumberedName = "Sabrina_1A (2).dvdid.xml",
+                                                          .titlesSharingAName = 2,
+                                                          .sharingTitles = {"Sabrina", "The Alamo"},
+                                                          .sharingTitlesShown = 2,
+                                                          .repeated = 1,
+                                                          .passedOver = 1,
+                                                          .firstPassedOverTitle = "Dr. Strangelove",
+                                                          .firstPassedOverDisc = 2,
+                                                          .firstPassedOverSide = "B",
+                                                          .titles = 32,
+                                                          .titlesWithoutDiscs = 9,
+                                                          .sidesWithoutIdentifier = 23}));
 }
 
 } // namespace
@@ -794,8 +794,8 @@ TEST(Win32WindowLook, TheFinishedBoxShowsWholeInEachLanguage)
             const auto message = finishedMessage();
             EXPECT_EQ(message.prompt, i18n::tr(messages::kFinished));
             EXPECT_EQ(message.prompt == messages::kFinished, std::string_view(code) == "en");
-            const auto shown = showAndCheck(window, message, "finished-" + std::string(code) + "-" +
-                                                                 std::to_string(dpi) + "dpi");
+            const auto shown = showAndCheck(
+                window, message, "finished-" + std::string(code) + "-" + std::to_string(dpi) + "dpi");
             EXPECT_EQ(windows::fromWide(shown.text), message.prompt + "\n\n" + message.detail);
         }
     }
@@ -834,6 +834,6 @@ TEST(Win32WindowLook, TheWindowSpeaksTheUsersLanguageOfWindows)
                                                             {LANG_ITALIAN, {L"&S\u00ec", L"&No"}}};
     EXPECT_EQ(shown.buttons, yesNo.at(PRIMARYLANGID(GetUserDefaultUILanguage())));
     const auto finished = showAndCheck(window, finishedMessage(), std::string("finished-system-") + expected);
-    EXPECT_EQ(windows::fromWide(finished.text), std::string(i18n::tr(messages::kFinished)) + "\n\n" +
-                                                    finishedMessage().detail);
+    EXPECT_EQ(windows::fromWide(finished.text),
+              std::string(i18n::tr(messages::kFinished)) + "\n\n" + finishedMessage().detail);
 }

@@ -1,5 +1,5 @@
-// Prints what the visible top-level windows whose title begins with TITLE show, as a person reads them: each window's
-// title, then the class and the text of each of its visible controls, one a line, in UTF-8. The
+// Prints what the visible top-level windows whose title begins with TITLE show, as a person reads them: each
+// window's title, then the class and the text of each of its visible controls, one a line, in UTF-8. The
 // installer's tests read the pages of a setup with it.
 //   window_texts TITLE
 #include "conversion/windows_text.h"
