@@ -139,6 +139,15 @@ std::wstring textOf(HWND control)
     return text;
 }
 
+// The texts that a run gives labelProgress, in the language in use.
+std::vector<std::wstring> progressTexts()
+{
+    std::vector<std::wstring> texts;
+    for (const auto sample : frontend::kProgressSamples)
+        texts.push_back(windows::toWide(i18n::tr(sample)));
+    return texts;
+}
+
 // What a push button's edge and focus rectangle take from each side of its text, at 96 DPI.
 constexpr int kButtonMarginX = 4;
 constexpr int kButtonMarginY = 2;
@@ -327,9 +336,8 @@ frontend::FormNeeds frmMain::measuredNeeds() const
         case ControlKind::Label: {
             auto extent = extentIn(control, textOf(control));
             if (layout.control == Control::labelProgress) {
-                for (const auto sample : frontend::kProgressSamples)
-                    extent.cx =
-                        std::max(extent.cx, extentIn(control, windows::toWide(std::string(sample))).cx);
+                for (const auto& sample : progressTexts())
+                    extent.cx = std::max(extent.cx, extentIn(control, sample).cx);
             }
             need = {static_cast<int>(extent.cx), static_cast<int>(extentIn(control, tallest).cy)};
             break;
@@ -395,8 +403,8 @@ std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const
         std::vector<std::wstring> texts{
             layout.kind == ControlKind::TextBox ? std::wstring() : textOf(control(layout.control))};
         if (layout.control == Control::labelProgress) {
-            for (const auto sample : frontend::kProgressSamples)
-                texts.push_back(windows::toWide(i18n::tr(sample)));
+            const auto samples = progressTexts();
+            texts.insert(texts.end(), samples.begin(), samples.end());
         }
         if (!std::all_of(texts.begin(), texts.end(),
                          [&](const auto& text) { return fits(layout.control, text); }))
