@@ -39,6 +39,13 @@ TypedPath typedPath(FileSystem& fileSystem, const std::string& typed, bool absol
         [&](const std::string& path) { return fileSystem.EntryExists(path); }, absolute);
 }
 
+// A path that the user gave, quoted, and why it is refused.
+std::string refusedPath(std::string_view path, std::string_view reason)
+{
+    // Translators: %1 is a quoted path, %2 why it is refused.
+    return i18n::format(i18n::trContext("path and reason", "%1: %2"), {text::quoted(path), reason});
+}
+
 std::string withoutTrailingSeparators(std::string path)
 {
     while (path.size() > 1 && (path.back() == '/' || path.back() == text::kFolderSeparator))
@@ -58,15 +65,14 @@ SettledFolder settleExportFolder(WindowServices& window, FileSystem& fileSystem)
     }
     const auto folder = typedPath(fileSystem, typed, true);
     if (!folder.problem.empty()) {
-        window.ShowMessage(
-            messageOf(MessageId::EnterExportPath, text::quoted(typed) + ": " + folder.problem));
+        window.ShowMessage(messageOf(MessageId::EnterExportPath, refusedPath(typed, folder.problem)));
         return {RunEnd::Refused, {}};
     }
     if (!fileSystem.FolderExists(folder.path)) {
         // Created, it would fail on the file; the user is told now instead of after a Yes.
         if (fileSystem.FileExists(withoutTrailingSeparators(folder.path))) {
-            window.ShowMessage(
-                messageOf(MessageId::EnterExportPath, text::quoted(folder.path) + ": a file, not a folder"));
+            window.ShowMessage(messageOf(MessageId::EnterExportPath,
+                                         refusedPath(folder.path, i18n::tr("a file, not a folder"))));
             return {RunEnd::Refused, {}};
         }
         if (window.ShowMessage(messageOf(MessageId::CreateExportFolder, text::quoted(folder.path))) !=
@@ -89,10 +95,10 @@ SettledFolder settleExportFolder(WindowServices& window, FileSystem& fileSystem)
 std::string whyNoCollectionFile(FileSystem& fileSystem, const std::string& path)
 {
     if (fileSystem.FolderExists(path))
-        return "a folder, not a file";
+        return std::string(i18n::tr("a folder, not a file"));
     if (fileSystem.EntryExists(path))
-        return "not a regular file";
-    return "no such file";
+        return std::string(i18n::tr("not a regular file"));
+    return std::string(i18n::tr("no such file"));
 }
 
 // Where the run is among its titles, kept outside the walk so that a failure can say where it stopped.
@@ -148,9 +154,11 @@ void writeTitle(RunFiles& files, const Title& title, RunSummary& summary)
     bool numbered = false;
     for (std::size_t disc = 0; disc < title.discs.size(); ++disc) {
         if (disc == static_cast<std::size_t>(kMaxDiscNumber)) {
-            throw ServiceError("The title " + text::quoted(title.text) + " has more than " +
-                               std::to_string(kMaxDiscNumber) +
-                               " discs; the discs after that cannot be numbered in a disc-ID file");
+            throw ServiceError(
+                // Translators: %1 is the quoted title, %2 the greatest number that a disc can have.
+                i18n::format(i18n::tr("The title %1 has more than %2 discs; the discs after that "
+                                      "cannot be numbered in a disc-ID file"),
+                             {text::quoted(title.text), std::to_string(kMaxDiscNumber)}));
         }
         for (const auto& [side, discId] :
              {std::pair{"A", &title.discs[disc].sideA}, std::pair{"B", &title.discs[disc].sideB}}) {
@@ -171,7 +179,7 @@ bool waitForFolder(WindowServices& window, ExportFolder& folder)
 {
     if (folder.TryToHold())
         return true;
-    window.ShowWaiting(messages::kWaitingForFolder);
+    window.ShowWaiting(std::string(i18n::tr(messages::kWaitingForFolder)));
     do {
         if (!window.ProcessPendingEvents())
             return false;
@@ -195,28 +203,28 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
     const auto collectionText = window.GetText(TextBox::textProfilerXML);
     const auto collection = typedPath(fileSystem, collectionText, false);
     if (!collectionText.empty() && !collection.problem.empty()) {
-        window.ShowMessage(messageOf(MessageId::EnterCollectionPath,
-                                     text::quoted(collectionText) + ": " + collection.problem));
+        window.ShowMessage(
+            messageOf(MessageId::EnterCollectionPath, refusedPath(collectionText, collection.problem)));
         return RunEnd::Refused;
     }
     const auto& collectionPath = collection.path;
     if (!fileSystem.FileExists(collectionPath)) {
-        window.ShowMessage(messageOf(MessageId::EnterCollectionPath,
-                                     collectionText.empty()
-                                         ? std::string()
-                                         : text::quoted(collectionPath) + ": " +
-                                               whyNoCollectionFile(fileSystem, collectionPath)));
+        window.ShowMessage(
+            messageOf(MessageId::EnterCollectionPath,
+                      collectionText.empty()
+                          ? std::string()
+                          : refusedPath(collectionPath, whyNoCollectionFile(fileSystem, collectionPath))));
         return RunEnd::Refused;
     }
 
-    window.SetCaption(messages::kLoading);
+    window.SetCaption(std::string(i18n::tr(messages::kLoading)));
     if (!window.ProcessPendingEvents())
         return RunEnd::WindowClosed;
 
     auto read = readCollectionFile(collectionPath);
     if (!read.collection) {
         window.ShowMessage(
-            messageOf(MessageId::InvalidCollection, text::quoted(collectionPath) + ": " + read.problem));
+            messageOf(MessageId::InvalidCollection, refusedPath(collectionPath, read.problem)));
         return RunEnd::Refused;
     }
 
@@ -224,14 +232,15 @@ RunEnd convert(WindowServices& window, FileSystem& fileSystem, Walk& walk)
     RunSummary summary;
     const auto& titles = read.collection->titles;
     summary.titles = titles.size();
-    const auto total = std::to_string(titles.size());
+    // Looked up once: the caption changes after every title, and a long collection has many.
+    const std::string progress(i18n::tr(messages::kProgress));
     walk.started = true;
     walk.position.total = titles.size();
     for (const auto& title : titles) {
         walk.position.title = title.text;
         writeTitle(files, title, summary);
         ++walk.position.converted;
-        window.SetCaption("Progress: " + std::to_string(walk.position.converted) + "/" + total);
+        window.SetCaption(progressText(walk.position.converted, walk.position.total, progress));
         window.ReportProgress(walk.position.converted, walk.position.total);
         if (!window.ProcessPendingEvents())
             return RunEnd::WindowClosed;
@@ -255,11 +264,12 @@ RunEnd runConversion(WindowServices& window, FileSystem& fileSystem)
     } catch (const ServiceError& serviceFailure) {
         failure = serviceFailure.what();
     } catch (const std::bad_alloc&) {
-        failure = "Not enough memory to finish the conversion";
+        failure = i18n::tr("Not enough memory to finish the conversion");
     } catch (const std::exception& unexpected) {
         // Not a failure the services report as such (for instance a path that the platform cannot
         // convert): still a message and no crash.
-        failure = std::string("The conversion stopped: ") + unexpected.what();
+        // Translators: %1 is the system's own description of what went wrong.
+        failure = i18n::format(i18n::tr("The conversion stopped: %1"), {unexpected.what()});
     }
     auto message = messageOf(MessageId::RunFailed, std::move(failure));
     // Among the titles, the box alone would not tell that the rest of the collection was skipped.

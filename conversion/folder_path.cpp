@@ -2,6 +2,8 @@
 
 #include "conversion/file_system.h"
 #include "conversion/service_error.h"
+#include "conversion/text.h"
+#include "conversion/translation.h"
 
 #include <cstdint>
 #include <limits>
@@ -70,14 +72,16 @@ std::size_t rootLength(std::string_view path, PathStyle style)
 void CreateFolderPath(FileSystem& fileSystem, const std::string& path, PathStyle style)
 {
     if (path.empty())
-        throw ServiceError("Could not create the export folder: the path is empty");
+        throw ServiceError(std::string(i18n::tr("Could not create the export folder: the path is empty")));
 
     std::size_t separatorCount = 0;
     for (const char c : path)
         separatorCount += isSeparator(c, style) ? 1U : 0U;
     if (separatorCount > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
-        throw ServiceError("Could not create the export folder " + text::quoted(path) +
-                           ": the path has more than 32767 levels");
+        throw ServiceError(
+            // Translators: %1 is the quoted path, %2 the greatest number of folders in one path.
+            i18n::format(i18n::tr("Could not create the export folder %1: the path has more than %2 levels"),
+                         {text::quoted(path), "32767"}));
 
     // Each prefix ends right before a separator, and the last one is the whole path; the root and
     // anything inside it is never tested.

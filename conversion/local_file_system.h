@@ -1,6 +1,7 @@
 #pragma once
 
 #include "conversion/file_system.h"
+#include "conversion/translation.h"
 
 #include <functional>
 #include <string>
@@ -48,6 +49,15 @@ private:
     AfterLook afterLook_;
     NewNames newNames_ = NewNames::RenameWithoutReplacing;
 };
+
+// The failures of the local file system in English, translated where they are thrown: the path, quoted,
+// and the system's own reason.
+namespace fileSystemMessages {
+// Translators: %1 is the quoted path of a file, %2 the system's reason.
+inline constexpr const char* kCouldNotWrite = i18n::translatable("Could not write %1: %2");
+// Translators: %1 is the quoted path of a folder, %2 the system's reason.
+inline constexpr const char* kCouldNotCreateFolder = i18n::translatable("Could not create folder %1: %2");
+} // namespace fileSystemMessages
 
 // The program's one local file system: it keeps no state of its own, so every window and run can share it.
 LocalFileSystem& localFileSystem();

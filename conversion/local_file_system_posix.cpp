@@ -25,14 +25,18 @@ namespace tarnwick {
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& path, std::error_code reason)
+using fileSystemMessages::kCouldNotCreateFolder;
+using fileSystemMessages::kCouldNotWrite;
+
+// `message` is one of fileSystemMessages.
+[[noreturn]] void fail(const char* message, const std::string& path, const std::string& reason)
 {
-    throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " + reason.message());
+    throw ServiceError(i18n::format(i18n::tr(message), {text::quoted(path), reason}));
 }
 
-[[noreturn]] void fail(const char* what, const std::string& path, const std::string& reason)
+[[noreturn]] void fail(const char* message, const std::string& path, std::error_code reason)
 {
-    throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " + reason);
+    fail(message, path, reason.message());
 }
 
 std::error_code lastError()
@@ -327,9 +331,9 @@ private:
         const auto path = path_ + fileName;
         const auto name = namePrefix_ + fileName;
         if (!isPlainName(name))
-            fail("Could not write", path, errorOf(std::errc::invalid_argument));
+            fail(kCouldNotWrite, path, errorOf(std::errc::invalid_argument));
         if (openError_)
-            fail("Could not write", path, openError_);
+            fail(kCouldNotWrite, path, openError_);
 
         // In a folder that held nothing when this run took it, a name is free unless this run or another
         // program has put something there since: the create itself tells, and only a taken name costs
@@ -342,7 +346,7 @@ private:
         errno = 0;
         const auto entry = entryOf(name);
         if (!entry.exists && errno != ENOENT)
-            fail("Could not write", path, lastError());
+            fail(kCouldNotWrite, path, lastError());
         // A folder is never replaced: its files would go with it.
         if (entry.exists && S_ISDIR(entry.status.st_mode))
             return SavedFile{SaveOutcome::Taken, {}, TakenBy::Folder};
@@ -477,24 +481,24 @@ private:
         Descriptor file(
             ::openat(folder_.get(), name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file)
-            fail("Could not write", path, lastError());
+            fail(kCouldNotWrite, path, lastError());
         struct stat status
         {};
         if (::fstat(file.get(), &status) != 0)
-            fail("Could not write", path, lastError());
+            fail(kCouldNotWrite, path, lastError());
         if (!S_ISREG(status.st_mode))
-            fail("Could not write", path, errorOf(std::errc::permission_denied));
+            fail(kCouldNotWrite, path, errorOf(std::errc::permission_denied));
         if (status.st_nlink > 1)
-            fail("Could not write", path,
-                 "the folder takes no new file, and the file there has other names (hard links) that "
-                 "overwriting it in place would change too");
+            fail(kCouldNotWrite, path,
+                 std::string(i18n::tr("the folder takes no new file, and the file there has other names "
+                                      "(hard links) that overwriting it in place would change too")));
         std::error_code error = writeAll(file.get(), bytes);
         if (!error && ::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0)
             error = lastError();
         if (const auto closeError = file.close(); !error)
             error = closeError;
         if (error)
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         return {SaveOutcome::Replaced, identityOf(status)};
     }
 
@@ -526,15 +530,15 @@ private:
         if (!file)
             return std::nullopt;
         if (const auto error = writeAll(file.get(), bytes))
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         if (const auto error = linkUnnamed(file.get(), name)) {
             if (error == std::errc::file_exists)
                 return std::nullopt; // the unnamed file goes with its descriptor
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         }
         const auto identity = identityOfDescriptor(file.get());
         if (const auto closeError = file.close())
-            fail("Could not write", path, closeError);
+            fail(kCouldNotWrite, path, closeError);
         return SavedFile{SaveOutcome::Created, identity};
     }
 
@@ -557,10 +561,10 @@ private:
             }
             if (isPermissionRefusal(reason) && entry.isRegularFile())
                 return overwriteInPlace(name, path, bytes);
-            fail("Could not write", path, {reason, std::generic_category()});
+            fail(kCouldNotWrite, path, {reason, std::generic_category()});
         }
         if (const auto error = writeAll(file.get(), bytes))
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         keepPermissions(file.get(), entry.status);
 
         const auto link = [&](const std::string& to) { return linkUnnamed(file.get(), to); };
@@ -579,10 +583,10 @@ private:
         if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
             return SavedFile{SaveOutcome::Taken, {}, taken};
         if (error)
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         const auto identity = identityOfDescriptor(file.get());
         if (const auto closeError = file.close())
-            fail("Could not write", path, closeError);
+            fail(kCouldNotWrite, path, closeError);
         return SavedFile{outcome, identity};
     }
 
@@ -653,7 +657,7 @@ private:
                 error = writeTemporary(temporary);
             }
             if (error)
-                fail("Could not write", path, error);
+                fail(kCouldNotWrite, path, error);
             error = nameNewFile(temporary, name);
             if (!error)
                 return SavedFile{SaveOutcome::Created, identity};
@@ -677,7 +681,7 @@ private:
             ::unlinkat(folder_.get(), temporary.c_str(), 0);
             if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
                 return SavedFile{SaveOutcome::Taken, {}, taken};
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         }
 
         createError = {};
@@ -687,7 +691,7 @@ private:
         if (const auto taken = takenBy(name, error); taken != TakenBy::Nothing)
             return SavedFile{SaveOutcome::Taken, {}, taken};
         if (error)
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         return SavedFile{SaveOutcome::Replaced, identity};
     }
 
@@ -728,7 +732,7 @@ void LocalFileSystem::CreateFolder(const std::string& path)
     std::error_code error;
     fs::create_directory(text::toPath(path), error);
     if (error)
-        fail("Could not create folder", path, error);
+        fail(kCouldNotCreateFolder, path, error);
 }
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)

@@ -23,10 +23,14 @@ namespace {
 
 using windows::longPath;
 
-[[noreturn]] void fail(const char* what, const std::string& path, DWORD errorCode)
+using fileSystemMessages::kCouldNotCreateFolder;
+using fileSystemMessages::kCouldNotWrite;
+
+// `message` is one of fileSystemMessages.
+[[noreturn]] void fail(const char* message, const std::string& path, DWORD errorCode)
 {
-    throw ServiceError(std::string(what) + " " + text::quoted(path) + ": " +
-                       windows::systemReason(errorCode));
+    throw ServiceError(
+        i18n::format(i18n::tr(message), {text::quoted(path), windows::systemReason(errorCode)}));
 }
 
 bool endsWithSeparator(const std::string& path)
@@ -290,7 +294,7 @@ Existing inspectTarget(const std::wstring& target, const std::string& path, std:
             existing.present = true;
             return existing;
         }
-        fail("Could not write", path, error);
+        fail(kCouldNotWrite, path, error);
     }
     existing.present = true;
     BY_HANDLE_FILE_INFORMATION information{};
@@ -534,7 +538,7 @@ Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const 
             return file;
         error = GetLastError();
         if (!existsAlready(error))
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
         // What a killed save of this name left behind. Removing a name never touches the file's other
         // names, should it have any.
         if (attempt == 0 && !reclaimed && DeleteFileW(temporary.c_str()) != 0) {
@@ -542,7 +546,7 @@ Handle LocalExportFolder::createTemporaryFile(const std::wstring& folder, const 
             --attempt;
         }
     }
-    fail("Could not write", path, error);
+    fail(kCouldNotWrite, path, error);
 }
 
 SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view bytes)
@@ -550,7 +554,7 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
     const auto path = path_ + name;
     // The wide-character functions would silently cut such a path short and write another file.
     if (path.find('\0') != std::string::npos)
-        fail("Could not write", path, ERROR_INVALID_NAME);
+        fail(kCouldNotWrite, path, ERROR_INVALID_NAME);
 
     const auto target = longPath(path);
     const auto nameStart = target.find_last_of(L'\\') + 1;
@@ -565,7 +569,7 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
         // A read-only file stays protected. Windows' rename refuses to replace it; Wine's would not,
         // so it is refused before anything is written.
         if (!existing.unchanged && (existing.attributes & FILE_ATTRIBUTE_READONLY) != 0)
-            fail("Could not write", path, ERROR_ACCESS_DENIED);
+            fail(kCouldNotWrite, path, ERROR_ACCESS_DENIED);
         return existing;
     };
     Existing existing;
@@ -587,7 +591,7 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
         SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof disposition);
         file.close();
         if (error != 0)
-            fail("Could not write", path, error);
+            fail(kCouldNotWrite, path, error);
     };
 
     DWORD error = writeAll(file.get(), bytes);
@@ -626,7 +630,7 @@ SavedFile LocalExportFolder::SaveFile(const std::string& name, std::string_view 
         discard(error);
     const auto identity = identityOfHandle(file.get());
     if (const DWORD closeError = file.close(); closeError != 0)
-        fail("Could not write", path, closeError);
+        fail(kCouldNotWrite, path, closeError);
     if (listed)
         names_->insert(key);
     return {outcome, identity};
@@ -647,14 +651,14 @@ bool LocalFileSystem::FileExists(const std::string& path)
 void LocalFileSystem::CreateFolder(const std::string& path)
 {
     if (path.find('\0') != std::string::npos)
-        fail("Could not create folder", path, ERROR_INVALID_NAME);
+        fail(kCouldNotCreateFolder, path, ERROR_INVALID_NAME);
     const auto settled = settledFolder(path);
     if (CreateDirectoryW(longPath(settled).c_str(), nullptr) != 0)
         return;
     const DWORD error = GetLastError();
     if (existsAlready(error) && entryKind(settled) == EntryKind::Folder)
         return;
-    fail("Could not create folder", path, error);
+    fail(kCouldNotCreateFolder, path, error);
 }
 
 std::unique_ptr<ExportFolder> LocalFileSystem::OpenExportFolder(const std::string& path)

@@ -23,7 +23,15 @@ inline constexpr const char* kFinished = i18n::translatable("Finished!");
 inline constexpr const char* kLoading = i18n::translatable("Loading Profiler XML...");
 inline constexpr const char* kWaitingForFolder =
     i18n::translatable("Waiting for another run into this folder...");
+// Translators: the caption after each title of a run: titles done, then the titles of the collection.
+inline constexpr const char* kProgress = i18n::translatable("Progress: %1/%2");
 } // namespace messages
+
+// The progress caption after `converted` of `total` titles, from the pattern of kProgress in the
+// language in use; a run looks the pattern up once and hands it in. Both counts are plain digits,
+// never grouped.
+std::string progressText(std::size_t converted, std::size_t total,
+                         std::string_view pattern = i18n::tr(messages::kProgress));
 
 enum class MessageButtons
 {

@@ -1,5 +1,7 @@
 #include "conversion/native_file.h"
 
+#include "conversion/translation.h"
+
 #ifdef _WIN32
 #include "conversion/text.h"
 #include "conversion/windows_text.h"
@@ -29,12 +31,12 @@ std::string whatIsNoRegularFile(mode_t mode)
     if (S_ISDIR(mode))
         return reasonOf(EISDIR);
     if (S_ISFIFO(mode))
-        return "a named pipe, not a regular file";
+        return std::string(i18n::tr("a named pipe, not a regular file"));
     if (S_ISSOCK(mode))
-        return "a socket, not a regular file";
+        return std::string(i18n::tr("a socket, not a regular file"));
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device, not a regular file";
-    return "not a regular file";
+        return std::string(i18n::tr("a device, not a regular file"));
+    return std::string(i18n::tr("not a regular file"));
 }
 #endif
 

@@ -507,6 +507,10 @@ std::optional<Catalogue> Catalogue::parse(std::string_view poText, std::string* 
     for (std::size_t index = 0; index < data->entries.size(); ++index) {
         const auto& item = data->entries[index];
         if (item.source.empty() && item.context.empty()) {
+            // A template's header is fuzzy, its rule a stand-in ("nplurals=INTEGER"): its texts are
+            // English, and English's rule stays.
+            if (item.fuzzy)
+                continue;
             if (const auto forms = headerField(item.translations.front(), "Plural-Forms")) {
                 // "nplurals=2; plural=(n != 1);"
                 const auto counted = forms->find("nplurals=");
@@ -665,9 +669,15 @@ std::string_view trContext(std::string_view context, std::string_view source)
 
 std::string_view trPlural(std::string_view singular, std::string_view plural, std::uint64_t count)
 {
+    return trPluralContext({}, singular, plural, count);
+}
+
+std::string_view trPluralContext(std::string_view context, std::string_view singular, std::string_view plural,
+                                 std::uint64_t count)
+{
     const auto& current = inUse();
     if (current.catalogue)
-        if (const auto* translation = current.catalogue->findPlural({}, singular, count))
+        if (const auto* translation = current.catalogue->findPlural(context, singular, count))
             return *translation;
     return count == 1 ? singular : plural;
 }

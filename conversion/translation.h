@@ -17,6 +17,7 @@
 //   tr("Finished!")
 //   trPlural("%1 title", "%1 titles", count)      (count picks the language's plural form)
 //   trContext("button", "Open")                   (one English text with two meanings)
+//   trPluralContext("files", "%1 and %2 more", "%1 and %2 more", count)   (both at once)
 //   translatable("Please enter an export path!")  (marks a constant that is translated where it is used)
 // Placeholders are %1 to %9, filled by format(); a translation may put them in another order.
 namespace tarnwick::i18n {
@@ -91,6 +92,8 @@ std::string_view tr(std::string_view source);
 std::string_view trContext(std::string_view context, std::string_view source);
 // The form of the text that agrees with count, in the language in use; in English singular for 1.
 std::string_view trPlural(std::string_view singular, std::string_view plural, std::uint64_t count);
+std::string_view trPluralContext(std::string_view context, std::string_view singular, std::string_view plural,
+                                 std::uint64_t count);
 
 // A count as the language in use writes it: "12,345" in English.
 std::string number(std::uint64_t count);

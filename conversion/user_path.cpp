@@ -3,6 +3,7 @@
 #include "conversion/folder_path.h"
 #include "conversion/service_error.h"
 #include "conversion/text.h"
+#include "conversion/translation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,9 +130,10 @@ std::optional<std::string> resolvedHomeAndUrl(std::string_view text, std::string
     if ((homeAlone || belowHome) && homeFolder.empty()) {
         // Taken as it stands, "~/out" would be a folder named "~" in the working folder.
         throw ServiceError(
-            "The path " + text::quoted(text) +
-            " starts with \"~\", which stands for the home folder, but no home folder is set (" +
-            kHomeVariable + " is empty or not set)");
+            // Translators: %1 is the quoted path, %2 the environment variable that names the home folder.
+            i18n::format(i18n::tr("The path %1 starts with \"~\", which stands for the home folder, "
+                                  "but no home folder is set (%2 is empty or not set)"),
+                         {text::quoted(text), kHomeVariable}));
     }
     if (homeAlone || belowHome) {
         std::string resolved(homeFolder);
@@ -146,8 +148,10 @@ std::optional<std::string> resolvedHomeAndUrl(std::string_view text, std::string
 
 std::string otherComputerReason(std::string_view host)
 {
-    return "the URL names another computer (" + text::quoted(host) +
-           "), and no path on this one leads to its files";
+    return i18n::format(
+        // Translators: %1 is the quoted name of the computer.
+        i18n::tr("the URL names another computer (%1), and no path on this one leads to its files"),
+        {text::quoted(host)});
 }
 
 bool isLineBreak(char c)
@@ -207,8 +211,9 @@ std::string resolveUserPath(std::string_view text, std::string_view homeFolder)
     std::string otherHost;
     if (auto resolved = resolvedHomeAndUrl(text, homeFolder, otherHost))
         return *resolved;
-    throw ServiceError("The path " + text::quoted(text) +
-                       " is no path on this computer: " + otherComputerReason(otherHost));
+    // Translators: %1 is the quoted path, %2 why it leads nowhere here.
+    throw ServiceError(i18n::format(i18n::tr("The path %1 is no path on this computer: %2"),
+                                    {text::quoted(text), otherComputerReason(otherHost)}));
 }
 
 std::string resolveUserPath(std::string_view text)
@@ -259,11 +264,11 @@ TypedPath resolveTypedPath(std::string_view typed, const PathSurroundings& surro
         return result;
     };
     if (text.empty()) {
-        result.problem = "it holds no path, only line breaks or tabs";
+        result.problem = i18n::tr("it holds no path, only line breaks or tabs");
         return result;
     }
     if (std::find_if(text.begin(), text.end(), isLineBreak) != text.end()) {
-        result.problem = "a path cannot hold a line break, and this one holds one";
+        result.problem = i18n::tr("a path cannot hold a line break, and this one holds one");
         return result;
     }
     const bool quoted = text.size() >= 2 && text.front() == text.back() &&

@@ -1,5 +1,7 @@
 #include "conversion/windows_text.h"
 
+#include "conversion/translation.h"
+
 #include <limits>
 #include <windows.h>
 
@@ -46,7 +48,8 @@ std::string systemReason(unsigned long errorCode)
                                         nullptr, errorCode, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                                         reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (length == 0 || buffer == nullptr)
-        return "system error " + std::to_string(errorCode);
+        // Translators: the reason when Windows has no text for an error; %1 is its number.
+        return i18n::format(i18n::tr("system error %1"), {std::to_string(errorCode)});
     std::wstring reason(buffer, length);
     LocalFree(buffer);
     // The message ends a sentence in a message table; in ours it ends after "PATH": and reads alone.

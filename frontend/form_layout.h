@@ -1,5 +1,6 @@
 #pragma once
 
+#include "conversion/messages.h"
 #include "conversion/translation.h"
 
 #include <array>
@@ -99,9 +100,53 @@ inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
 }
 
 // The texts that labelProgress shows, the widest that a run gives it included, so that the window is
-// laid out to hold each of them whole.
-inline constexpr std::array<std::string_view, 3> kProgressSamples{"Loading Profiler XML...",
-                                                                  "Progress: 9999999/9999999", "Finished!"};
+// laid out to hold each of them whole. Each comes in the language in use, with its counts at the most
+// digits a run shows: `for (const auto& sample : kProgressSamples)` gives std::string.
+class ProgressSamples
+{
+public:
+    static constexpr std::array<std::string_view, 3> kSources{messages::kLoading, messages::kProgress,
+                                                              messages::kFinished};
+    // A run's counts are at most seven digits, never grouped.
+    static constexpr std::size_t kWidestCount = 9999999;
+
+    static std::string shown(std::string_view source)
+    {
+        if (source == messages::kProgress)
+            return progressText(kWidestCount, kWidestCount);
+        return std::string(i18n::tr(source));
+    }
+
+    class Iterator
+    {
+    public:
+        using value_type = std::string;
+        using difference_type = std::ptrdiff_t;
+        constexpr explicit Iterator(std::size_t index = 0) : index_(index) {}
+        std::string operator*() const { return shown(kSources[index_]); }
+        constexpr Iterator& operator++()
+        {
+            ++index_;
+            return *this;
+        }
+        constexpr Iterator operator++(int)
+        {
+            auto before = *this;
+            ++index_;
+            return before;
+        }
+        friend constexpr bool operator==(const Iterator&, const Iterator&) = default;
+
+    private:
+        std::size_t index_;
+    };
+
+    constexpr Iterator begin() const { return Iterator(0); }
+    constexpr Iterator end() const { return Iterator(kSources.size()); }
+    static constexpr std::size_t size() { return kSources.size(); }
+};
+
+inline constexpr ProgressSamples kProgressSamples{};
 
 struct Size
 {

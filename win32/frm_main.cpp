@@ -143,8 +143,8 @@ std::wstring textOf(HWND control)
 std::vector<std::wstring> progressTexts()
 {
     std::vector<std::wstring> texts;
-    for (const auto sample : frontend::kProgressSamples)
-        texts.push_back(windows::toWide(i18n::tr(sample)));
+    for (const auto& sample : frontend::kProgressSamples)
+        texts.push_back(windows::toWide(sample));
     return texts;
 }
 

@@ -1,9 +1,13 @@
 #include "window/application.h"
 
+#include "conversion/translation.h"
 #include "version.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPixmap>
+#include <QPointer>
+#include <QTranslator>
 #include <cstddef>
 #include <utility>
 
@@ -29,6 +33,28 @@ TARNWICK_ICON_SIZE(256)
 #undef TARNWICK_ICON_SIZE
 } // namespace icon_data
 
+namespace {
+
+// Qt's own texts in the language in use; gone (Qt's English) when that is English.
+void useQtTranslationsFor(std::string_view language)
+{
+    // Owned by the application, so that it goes with it.
+    static QPointer<QTranslator> installed;
+    delete installed.data();
+    if (language == "en" || QCoreApplication::instance() == nullptr)
+        return;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const auto name = QStringLiteral("qtbase_") +
+                      QString::fromLatin1(language.data(), static_cast<qsizetype>(language.size()));
+    if (translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        installed = translator;
+    else
+        delete translator;
+}
+
+} // namespace
+
 void configureApplication()
 {
     QApplication::setApplicationName(programName());
@@ -36,7 +62,14 @@ void configureApplication()
     QApplication::setApplicationVersion(QStringLiteral(TARNWICK_DISPLAY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.tarnwick.Tarnwick"));
     QApplication::setWindowIcon(programIcon());
+    useQtTranslationsFor(i18n::currentLanguage());
     // The font stays the desktop's (the platform theme's): the window lays itself out from it.
+}
+
+void useLanguage(std::string_view language)
+{
+    i18n::useLanguage(language);
+    useQtTranslationsFor(i18n::currentLanguage());
 }
 
 QImage iconImage()

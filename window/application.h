@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QString>
+#include <string_view>
 
 namespace tarnwick::window {
 
@@ -15,7 +16,14 @@ inline QString programName()
 
 // The program's name, version and icon, set once on the running application before any window
 // opens; the window and its message boxes take the icon from there, and the font from the desktop.
+// Qt's own texts follow the language in use (see useLanguage).
 void configureApplication();
+
+// Picks the language of every text the window shows: the program's own texts from its catalogues
+// (i18n::useLanguage), and Qt's own (its file dialog, its standard buttons) from the translations that
+// Qt keeps in QLibraryInfo::TranslationsPath, where the system has them; a Qt text without one stays
+// Qt's. Called before any window opens; a later call replaces the earlier language.
+void useLanguage(std::string_view language);
 
 // The design's picture: 32 x 32 pixels in the 16 colours of the standard VGA palette, which the
 // Windows icon keeps beside the drawing.

@@ -2,6 +2,7 @@
 
 #include "conversion/local_file_system.h"
 #include "conversion/service_error.h"
+#include "conversion/translation.h"
 #include "conversion/user_path.h"
 #include "frontend/form_layout.h"
 #include "window/application.h"
@@ -45,6 +46,12 @@ QString qString(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A text of the layout as the language in use says it.
+QString shown(std::string_view source)
+{
+    return qString(i18n::tr(source));
+}
+
 // Name and start text come from the layout that both windows share; layOut() places the control.
 template <typename Control>
 Control* placed(Control* control, frontend::Control which)
@@ -56,7 +63,7 @@ Control* placed(Control* control, frontend::Control which)
 template <typename Control>
 Control* makeControl(QWidget* window, frontend::Control which)
 {
-    return placed(new Control(qString(frontend::layoutOf(which).text), window), which);
+    return placed(new Control(shown(frontend::layoutOf(which).text), window), which);
 }
 
 QLineEdit* makeTextBox(QWidget* window, frontend::Control which, PathBox::Accepts accepts)
@@ -69,8 +76,8 @@ QPushButton* makeChooser(QWidget* window, frontend::Chooser which)
     const auto& layout = frontend::layoutOf(which);
     auto* button = new QPushButton(qString(layout.text), window);
     button->setObjectName(qString(layout.name));
-    button->setAccessibleName(qString(layout.accessibleName));
-    button->setToolTip(qString(layout.accessibleName));
+    button->setAccessibleName(shown(layout.accessibleName));
+    button->setToolTip(shown(layout.accessibleName));
     button->setAutoDefault(false);
     return button;
 }
@@ -180,7 +187,7 @@ frontend::FormNeeds frmMain::measuredNeeds() const
         case frontend::ControlKind::Label: {
             auto width = textWidth(static_cast<QLabel*>(control)->text());
             if (layout.control == frontend::Control::labelProgress) {
-                for (const auto sample : frontend::kProgressSamples)
+                for (const auto& sample : frontend::kProgressSamples)
                     width = std::max(width, textWidth(qString(sample)));
             }
             need = {width, lineHeight};
@@ -259,7 +266,7 @@ void frmMain::choose(frontend::Chooser which)
     const auto& layout = frontend::layoutOf(which);
     auto* target = layout.box == frontend::Control::textExportFolder ? textExportFolder : textProfilerXML;
     const auto folder = startFolderFor(target->text());
-    const auto caption = qString(layout.accessibleName);
+    const auto caption = shown(layout.accessibleName);
     QString picked;
     if (which == frontend::Chooser::chooseExportFolder) {
         picked = QFileDialog::getExistingDirectory(this, caption, folder);
@@ -268,8 +275,10 @@ void frmMain::choose(frontend::Chooser which)
         const QFileInfo named(QString::fromStdString(resolvedPathOf(target->text().toStdString())));
         const auto start =
             named.isFile() && named.absolutePath() == folder ? named.absoluteFilePath() : folder;
-        picked = QFileDialog::getOpenFileName(this, caption, start,
-                                              QStringLiteral("XML files (*.xml);;All files (*)"));
+        // The patterns stay as they are in every language: the dialog reads them.
+        const auto filter = QStringLiteral("%1 (*.xml);;%2 (*)")
+                                .arg(qString(i18n::tr("XML files")), qString(i18n::tr("All files")));
+        picked = QFileDialog::getOpenFileName(this, caption, start, filter);
     }
     if (picked.isEmpty())
         return;

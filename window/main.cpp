@@ -1,3 +1,4 @@
+#include "conversion/translation.h"
 #include "window/application.h"
 #include "window/frm_main.h"
 #include "window/termination_request.h"
@@ -6,6 +7,10 @@
 
 int main(int argc, char* argv[])
 {
+    // The user's language, from the environment or the desktop's settings, before a second thread
+    // starts; Qt's own texts follow it once the application exists.
+    tarnwick::i18n::useSystemLanguage();
+
     // The program reads no command line, and neither does Qt: only the program's name reaches it, so
     // options such as -reverse or -qwindowtitle change nothing. Qt's environment variables still work.
     static char fallbackName[] = "tarnwick";

@@ -1,9 +1,9 @@
 #include "window/path_settings.h"
 
+#include "conversion/translation.h"
 #include "window/application.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -27,9 +28,11 @@ namespace {
 const QString kProfilerXmlKey = QStringLiteral("Settings/ProfilerXML");
 const QString kExportFolderKey = QStringLiteral("Settings/ExportFolder");
 
-QString translated(const char* text)
+// A text in the language in use, for Qt's string functions.
+QString tr(std::string_view text)
 {
-    return QCoreApplication::translate("PathSettings", text);
+    const auto shown = i18n::tr(text);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 // Larger than a file that holds two paths can be; QSettings would read all of it before the window shows.
@@ -72,12 +75,12 @@ std::optional<QString> whatIsNoRegularFile(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
         return std::nullopt;
     if (S_ISDIR(status.st_mode))
-        return translated("it is a folder, not a settings file");
+        return tr("it is a folder, not a settings file");
     if (S_ISFIFO(status.st_mode))
-        return translated("it is a named pipe, not a regular file");
+        return tr("it is a named pipe, not a regular file");
     if (S_ISSOCK(status.st_mode))
-        return translated("it is a socket, not a regular file");
-    return translated("it is a device, not a regular file");
+        return tr("it is a socket, not a regular file");
+    return tr("it is a device, not a regular file");
 }
 
 // Whether the file at the path is larger than a settings file can be, told without reading it.
@@ -134,14 +137,14 @@ std::optional<QString> whyUnreadable(const QString& path)
     if (!bytes)
         return std::nullopt;
     if (bytes->size() > kLargestSettingsFile)
-        return translated("it is larger than a settings file can be, 1 MiB");
+        return tr("it is larger than a settings file can be, 1 MiB");
     if (bytes->contains('\0'))
-        return translated("it holds bytes that are no text");
+        return tr("it holds bytes that are no text");
     QStringDecoder decoder(QStringConverter::Utf8);
     const QString decoded = decoder.decode(*bytes);
     if (decoder.hasError())
-        return translated("it holds bytes that are not UTF-8, such as a path in another encoding, which "
-                          "would have been changed");
+        return tr("it holds bytes that are not UTF-8, such as a path in another encoding, which "
+                  "would have been changed");
     // Every line is empty, a comment, a section or a key with its value. Asked by itself, QSettings tells
     // a parse error only to the first object that reads the file, and it keeps what it read for others.
     for (auto line : decoded.split(QLatin1Char('\n'))) {
@@ -151,7 +154,7 @@ std::optional<QString> whyUnreadable(const QString& path)
                           (line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char(']'))) ||
                           (!line.startsWith(QLatin1Char('[')) && line.contains(QLatin1Char('=')));
         if (!fits)
-            return translated("it holds lines that are no settings");
+            return tr("it holds lines that are no settings");
     }
     return std::nullopt;
 }
@@ -189,12 +192,12 @@ QString reasonWhyNotWritable(const QString& fileName)
         if (!entry.open())
             return entry.errorString();
     }
-    return translated("the settings store refused the values");
+    return tr("the settings store refused the values");
 }
 
 QString notSaved(const QString& reason)
 {
-    return translated("Could not save the paths to \"%1\": %2").arg(PathSettings::location(), reason);
+    return tr("Could not save the paths to \"%1\": %2").arg(PathSettings::location(), reason);
 }
 
 // Writes both values; the empty text on success, otherwise the message.
@@ -208,7 +211,7 @@ QString writeValues(const QString& profilerXml, const QString& exportFolder)
     case QSettings::NoError:
         return {};
     case QSettings::FormatError:
-        return notSaved(translated("the file is not a settings file that can be read."));
+        return notSaved(tr("the file is not a settings file that can be read."));
     case QSettings::AccessError:
         break;
     }
@@ -259,19 +262,18 @@ QString PathSettings::store(const QString& profilerXml, const QString& exportFol
     const auto copy = copyNameFor(path);
     QFile original(path);
     if (!original.copy(copy))
-        return notSaved(translated("the file could not be read (%1), and no copy of it could be kept "
-                                   "beside it: %2")
+        return notSaved(tr("the file could not be read (%1), and no copy of it could be kept "
+                           "beside it: %2")
                             .arg(*unreadable, original.errorString()));
     if (!QFile::remove(path))
-        return notSaved(translated("the file could not be read (%1); it was kept as \"%2\", but could not "
-                                   "be replaced")
+        return notSaved(tr("the file could not be read (%1); it was kept as \"%2\", but could not "
+                           "be replaced")
                             .arg(*unreadable, QDir::toNativeSeparators(copy)));
     if (auto failure = writeValues(profilerXml, exportFolder); !failure.isEmpty())
         return failure + QLatin1Char(' ') +
-               translated("The file that could not be read was kept as \"%1\".")
-                   .arg(QDir::toNativeSeparators(copy));
-    return translated("The settings file \"%1\" could not be read (%2). It was kept as \"%3\", and the paths "
-                      "were stored in a new settings file.")
+               tr("The file that could not be read was kept as \"%1\".").arg(QDir::toNativeSeparators(copy));
+    return tr("The settings file \"%1\" could not be read (%2). It was kept as \"%3\", and the paths "
+              "were stored in a new settings file.")
         .arg(location(), *unreadable, QDir::toNativeSeparators(copy));
 }
 

@@ -1,3 +1,4 @@
+#include "conversion/translation.h"
 #include "window/termination_request.h"
 
 #include <QSocketNotifier>
@@ -6,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,7 +44,9 @@ TerminationRequest::TerminationRequest(QObject* parent)
 {
     auto& pipe = platform_->pipe;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, pipe.data()) != 0) {
-        qWarning("Tarnwick: cannot watch for termination requests: %s", std::strerror(errno));
+        const std::string reason = std::strerror(errno);
+        qWarning("Tarnwick: %s",
+                 i18n::format(i18n::tr("cannot watch for termination requests: %1"), {reason}).c_str());
         return;
     }
     for (const int end : pipe) {

@@ -130,10 +130,10 @@ TEST(CollectionReader, DecodesEveryEncodingOfOneCollectionAlike)
                              "M\xC3\xBCller \xC2\xA9</Title><Discs><D><DiscIDSideA>\xC3\x80\xC3\x81\xC3\x82"
                              "3456789ABCDEF</DiscIDSideA></D></Discs></DVD></Collection>";
     const test::ExpectedCollection expected{{{"Caf\xC3\xA9 M\xC3\xBC"
-                                "ller \xC2\xA9",
-                                {{"\xC3\x80\xC3\x81\xC3\x82"
-                                  "3456789ABCDEF",
-                                  ""}}}}};
+                                              "ller \xC2\xA9",
+                                              {{"\xC3\x80\xC3\x81\xC3\x82"
+                                                "3456789ABCDEF",
+                                                ""}}}}};
     const auto latin = [](const char* encoding) {
         return std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
                "\"?><Collection><DVD><Title>Caf\xE9 M\xFCller \xA9</Title><Discs><D><DiscIDSideA>\xC0\xC1\xC2"
@@ -424,7 +424,8 @@ TEST_P(ReadEdges, DoNotChangeTheAnswer)
     const auto result = parseCollection(GetParam().bytes);
     if (GetParam().reason.empty()) {
         ASSERT_TRUE(result.collection) << result.problem;
-        EXPECT_EQ(*result.collection, (test::ExpectedCollection{{{GetParam().title, {{"0123456789ABCDEF", ""}}}}}));
+        EXPECT_EQ(*result.collection,
+                  (test::ExpectedCollection{{{GetParam().title, {{"0123456789ABCDEF", ""}}}}}));
         return;
     }
     EXPECT_FALSE(result.collection);

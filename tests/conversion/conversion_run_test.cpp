@@ -2,8 +2,8 @@
 #include "conversion/disc_id_file.h"
 #include "conversion/service_error.h"
 #include "conversion/text.h"
-#include "tests/support/conversion_fixture.h"
 #include "tests/support/collection_text.h"
+#include "tests/support/conversion_fixture.h"
 #include "tests/support/recording_file_system.h"
 #include "tests/support/scripted_window.h"
 #include "tests/support/temp_folder.h"
@@ -28,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::listFolder;
 using test::readFile;
-using test::times;
 using test::RecordingFileSystem;
 using test::samplePath;
 using test::ScriptedWindow;
+using test::times;
 using test::writeFile;
 using Calls = std::vector<std::string>;
 

@@ -14,8 +14,8 @@ namespace {
 
 using test::listFolder;
 using test::readFile;
-using test::times;
 using test::TempFolder;
+using test::times;
 using test::writeFile;
 
 struct FileNameCase

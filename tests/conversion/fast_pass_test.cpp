@@ -9,7 +9,6 @@
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 
@@ -61,8 +60,7 @@ void expectSameAnswerAsTheParser(const std::string& bytes)
 }
 
 class TakenByTheFastPass : public ::testing::TestWithParam<Document>
-{
-};
+{};
 
 TEST_P(TakenByTheFastPass, GivesTheParsersEventsInReadsOfAnySize)
 {
@@ -83,26 +81,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Document{"plain", collection(title("Harbour Lights"))},
         Document{"no_declaration", "<Collection>" + title("A") + "</Collection>"},
-        Document{"utf8_byte_order_mark", "\xEF\xBB\xBF" + collection(title("A"), R"(<?xml version="1.0" encoding="UTF-8"?>)")},
-        Document{"single_quotes_standalone", collection(title("A"), "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>")},
+        Document{"utf8_byte_order_mark",
+                 "\xEF\xBB\xBF" + collection(title("A"), R"(<?xml version="1.0" encoding="UTF-8"?>)")},
+        Document{"single_quotes_standalone",
+                 collection(title("A"), "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>")},
         Document{"windows1252_every_upper_byte",
-                 collection(title("\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xE9\xFF"), R"(<?xml version="1.0" encoding="windows-1252"?>)")},
+                 collection(title("\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xE9\xFF"),
+                            R"(<?xml version="1.0" encoding="windows-1252"?>)")},
         Document{"cp1252", collection(title("Caf\xE9"), R"(<?xml version="1.0" encoding="CP1252"?>)")},
-        Document{"utf8_of_every_length", collection(title("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC\xEF\xBF\xBD"))},
+        Document{"utf8_of_every_length",
+                 collection(title("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC\xEF\xBF\xBD"))},
         Document{"line_ends", collection(title("a\r\nb\rc\n\r\r\nd\r"))},
         Document{"line_ends_in_cdata", collection(title("<![CDATA[a\r\nb\rc]]>"))},
-        Document{"references", collection(title("&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#xd;&#13;&#x10FFFF;&#xE9;"))},
-        Document{"cdata_and_comments", collection("<!--a-b-->" + title("x<![CDATA[<&>]]]>y<!---->z<!-- - ->-->"))},
+        Document{"references",
+                 collection(title("&amp;&lt;&gt;&quot;&apos;&#65;&#x42;&#xd;&#13;&#x10FFFF;&#xE9;"))},
+        Document{"cdata_and_comments",
+                 collection("<!--a-b-->" + title("x<![CDATA[<&>]]]>y<!---->z<!-- - ->-->"))},
         Document{"brackets_in_text", collection(title("a]b]]c] ]>d"))},
-        Document{"attributes", collection("<DVD id=\"1\" b='x\"y' c=\"a&amp;b&#60;>\" d = 'q'>" + std::string("<Title  >T</Title\n>") + "<Discs/></DVD>")},
-        Document{"empty_elements", collection("<DVD><Title/><Discs><Disc/><Disc><DiscIDSideA/></Disc></Discs></DVD>")},
+        Document{"attributes", collection("<DVD id=\"1\" b='x\"y' c=\"a&amp;b&#60;>\" d = 'q'>" +
+                                          std::string("<Title  >T</Title\n>") + "<Discs/></DVD>")},
+        Document{"empty_elements",
+                 collection("<DVD><Title/><Discs><Disc/><Disc><DiscIDSideA/></Disc></Discs></DVD>")},
         Document{"nested_text", collection(title("a<b>b<c>c</c></b> d"))},
-        Document{"prolog_and_epilog", "<?xml version=\"1.0\"?>\r\n<!-- export -->\t\n<Collection/>\n<!--end-->\n\n"},
+        Document{"prolog_and_epilog",
+                 "<?xml version=\"1.0\"?>\r\n<!-- export -->\t\n<Collection/>\n<!--end-->\n\n"},
         Document{"control_and_c1_characters_that_xml_allows", collection(title("\x7F\xC2\x80\xC2\x9F\t"))}));
 
 class LeftToTheParser : public ::testing::TestWithParam<Document>
-{
-};
+{};
 
 TEST_P(LeftToTheParser, StopsTheFastPassAndGivesTheParsersAnswer)
 {

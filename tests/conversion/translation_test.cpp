@@ -165,6 +165,35 @@ msgstr[1] "%1 titres"
     EXPECT_EQ(french.pluralForms(), 2u);
 }
 
+// One English text counted in two senses, and the template that the tools make, whose header is fuzzy
+// and holds no rule of a language yet.
+TEST(CatalogueTest, APluralTextWithAContextAndATemplateHeader)
+{
+    const auto german = parsed(R"(#, fuzzy
+msgid ""
+msgstr "Plural-Forms: nplurals=INTEGER; plural=EXPRESSION;\n"
+
+msgctxt "titles"
+msgid "%1 and %2 more"
+msgid_plural "%1 and %2 more"
+msgstr[0] "%1 und %2 weiterer"
+msgstr[1] "%1 und %2 weitere"
+
+msgctxt "names"
+msgid "%1 and %2 more"
+msgid_plural "%1 and %2 more"
+msgstr[0] "%1 und %2 weiterer Name"
+msgstr[1] "%1 und %2 weitere Namen"
+)");
+    EXPECT_EQ(german.pluralIndex(0), 1u);
+    EXPECT_EQ(german.pluralIndex(1), 0u);
+    EXPECT_EQ(*german.findPlural("titles", "%1 and %2 more", 1), "%1 und %2 weiterer");
+    EXPECT_EQ(*german.findPlural("names", "%1 and %2 more", 2), "%1 und %2 weitere Namen");
+    EXPECT_EQ(german.findPlural("", "%1 and %2 more", 2), nullptr);
+    EXPECT_EQ(trPluralContext("names", "%1 and one more", "%1 and %2 more", 1), "%1 and one more");
+    EXPECT_EQ(trPluralContext("names", "%1 and one more", "%1 and %2 more", 0), "%1 and %2 more");
+}
+
 TEST(FormatTest, FillsPlaceholdersInAnyOrder)
 {
     struct Case

@@ -1,20 +1,19 @@
 // The W3C XML Conformance Test Suite against the reader and its fast first pass: no document that
 // the suite calls not well-formed is taken by either (the reader: where the fault lies in the document
 // itself, not in an external entity, which it never reads), and every document that the fast pass
-// takes once its DOCTYPE is cut out, the parser takes with the same events. The document element of a case is whatever it is: the rules
-// of a collection export do not decide here.
+// takes once its DOCTYPE is cut out, the parser takes with the same events. The document element of a case is
+// whatever it is: the rules of a collection export do not decide here.
 
 #include "conversion/fast_pass.h"
 #include "fuzz/document_events.h"
 #include "tests/support/temp_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
+#include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarnwick {
@@ -85,7 +84,8 @@ std::vector<ConformanceCase> casesOf(const fs::path& root)
             if (!edition.empty() && edition.find('5') == std::string::npos)
                 continue;
             const auto entities = attribute(tag, "ENTITIES");
-            cases.push_back({attribute(tag, "ID"), attribute(tag, "TYPE"), !entities.empty() && entities != "none",
+            cases.push_back({attribute(tag, "ID"), attribute(tag, "TYPE"),
+                             !entities.empty() && entities != "none",
                              part.parent_path() / attribute(tag, "URI")});
         }
     }
@@ -145,7 +145,8 @@ TEST_F(XmlConformance, NoDocumentThatIsNotWellFormedIsTaken)
         for (const std::size_t piece : {std::size_t{1}, bytes.size()}) {
             fuzzing::PieceSource source(bytes, piece);
             fuzzing::RecordedEvents fast;
-            EXPECT_FALSE(readInFastPass(source, fast)) << testCase.id << " in reads of " << piece << ": " << testCase.file;
+            EXPECT_FALSE(readInFastPass(source, fast))
+                << testCase.id << " in reads of " << piece << ": " << testCase.file;
         }
     }
 }
@@ -170,7 +171,8 @@ TEST_F(XmlConformance, WhatTheFastPassTakesTheParserTakesWithTheSameEvents)
     }
     // Plain documents of James Clark's cases, once their DOCTYPE is cut, are the fast pass's own form.
     for (const char* id : {"valid-sa-001", "valid-sa-010", "valid-sa-048"})
-        EXPECT_NE(std::find(takenByTheFastPass.begin(), takenByTheFastPass.end(), id), takenByTheFastPass.end())
+        EXPECT_NE(std::find(takenByTheFastPass.begin(), takenByTheFastPass.end(), id),
+                  takenByTheFastPass.end())
             << id << " is not taken by the fast pass";
 }
 

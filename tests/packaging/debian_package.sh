@@ -43,6 +43,8 @@ depends=$(field Depends)
 for library in libc6 libstdc++6 libxml2 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
     [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
+[[ ", $(field Recommends)," == *", qt6-translations-l10n,"* ]] ||
+    fail "Recommends lacks qt6-translations-l10n: $(field Recommends)"
 
 dpkg-deb -x "$package" "$work/root"
 for program in tarnwick tarnwick-convert; do

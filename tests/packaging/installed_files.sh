@@ -30,6 +30,23 @@ grep -qx 'Icon=tarnwick' "$desktop" || fail "the desktop entry does not name the
 # running window with its launcher.
 grep -qx 'StartupWMClass=Tarnwick' "$desktop" || fail "the desktop entry names no StartupWMClass=Tarnwick"
 appstreamcli validate --no-net --pedantic "$metainfo"
+# The name, the comment and the summary in every shipped language, from its catalogue, and each one
+# translated (the name stays the program's).
+for language in de fr; do
+    for key in Name GenericName Comment Keywords; do
+        english=$(grep -m1 "^$key=" "$desktop") || fail "the desktop entry has no $key"
+        translated=$(grep -m1 "^$key\[$language\]=" "$desktop") || fail "the desktop entry has no $key[$language]"
+        [[ $key == Name || ${translated#*=} != "${english#*=}" ]] || fail "$key[$language] is the English one: $translated"
+    done
+    for element in name summary p; do
+        grep -q "<$element xml:lang=\"$language\">[^<]" "$metainfo" ||
+            fail "the AppStream metadata has no <$element xml:lang=\"$language\">"
+    done
+done
+grep -qxF 'Comment[de]=Macht aus einem Sammlungsexport von DVD Profiler Disc-ID-Dateien' "$desktop" ||
+    fail "Comment[de] is not the catalogue's: $(grep '^Comment\[de\]' "$desktop")"
+grep -qF '<summary xml:lang="fr">Transformer un export de collection de DVD en fichiers d’ID de disque</summary>' \
+    "$metainfo" || fail "the French summary is not the catalogue's: $(grep 'summary xml:lang="fr"' "$metainfo")"
 grep -q '<release version="0.02.0004"' "$metainfo" || fail "the AppStream release is not 0.02.0004"
 grep -qx '  <project_license>MIT</project_license>' "$metainfo" || fail "the AppStream metadata names no MIT project licence"
 

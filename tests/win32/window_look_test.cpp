@@ -259,8 +259,8 @@ void fillForAScreenshot(win32::frmMain& window)
     window.SetText(TextBox::textExportFolder, "C:\\Users\\Jo\\\u00c4gjy\\Export");
     // The widest text that a run gives the label, in the language in use.
     std::wstring widest;
-    for (const auto sample : frontend::kProgressSamples) {
-        const auto text = windows::toWide(i18n::tr(sample));
+    for (const auto& sample : frontend::kProgressSamples) {
+        const auto text = windows::toWide(sample);
         if (window.extentOf(Control::labelProgress, text).cx >
             window.extentOf(Control::labelProgress, widest).cx)
             widest = text;

@@ -1,12 +1,17 @@
-// Screenshots of the real window and of its two dialogs, grabbed from the X server (Xvfb) that the
-// test runs in: at the desktop's font, wide, at twice the font and, in a second run with
-// QT_FONT_DPI=144, on a screen of 144 DPI. Each check reads the pixels: every text of the window is
-// drawn whole inside its control, the window and the dialogs have the size they say. With
-// TARNWICK_SCREENSHOT_DIR set, the pictures are kept there.
+// Screenshots of the real window, of its two dialogs and of the "Finished!" box, grabbed from the X
+// server (Xvfb) that the test runs in: at the desktop's font, wide, at twice the font, in English,
+// German and French and, in a second run with QT_FONT_DPI=144, on a screen of 144 DPI. Each check
+// reads the pixels: every text of the window and of the box is drawn whole inside its control, the
+// window and the dialogs have the size they say. With TARNWICK_SCREENSHOT_DIR set, the pictures are
+// kept there.
 
+#include "conversion/translation.h"
+#include "frontend/form_layout.h"
+#include "tests/support/collection_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/window/window_test.h"
 #include "window/frm_main.h"
+#include "window/message_dialog.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -15,21 +20,26 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 using tarnwick::test::TempFolder;
 using tarnwick::test::writeFile;
 using tarnwick::window::frmMain;
+using tarnwick::window::MessageDialog;
 using tarnwick::window::test::ApplicationFont;
 using tarnwick::window::test::clearSettings;
-using tarnwick::window::test::withFileDialogOf;
 using tarnwick::window::test::desktopFontTimes;
+using tarnwick::window::test::MessageLog;
+using tarnwick::window::test::WindowLanguage;
+using tarnwick::window::test::withFileDialogOf;
 
 namespace {
 
@@ -134,6 +144,57 @@ void keep(const QImage& picture, const QString& name)
     QVERIFY(picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
+// The widest of the texts that the progress label shows in the language in use, in `font`.
+QString widestProgressText(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    QString widest;
+    for (const auto& sample : tarnwick::frontend::kProgressSamples) {
+        const auto text = QString::fromStdString(sample);
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+            widest = text;
+    }
+    return widest;
+}
+
+// What a control shows against what its text shows drawn alone: empty when the text is whole.
+QString cutText(const QImage& shot, QWidget* window, QWidget* control, const QString& text, double ratio)
+{
+    const auto room = onScreen(textRoom(control).translated(control->mapTo(window, QPoint())), ratio);
+    const auto ink = darkInk(shot, room);
+    const auto expected = inkOfTextAlone(text, control->font(), ratio);
+    const auto what =
+        QStringLiteral("%1 \"%2\": ink %3x%4 at %5,%6 in %7x%8 at %9,%10, the text alone %11x%12")
+            .arg(control->objectName(), text)
+            .arg(ink.width())
+            .arg(ink.height())
+            .arg(ink.x())
+            .arg(ink.y())
+            .arg(room.width())
+            .arg(room.height())
+            .arg(room.x())
+            .arg(room.y())
+            .arg(expected.width())
+            .arg(expected.height());
+    // Drawn whole: as wide and as high as the text drawn alone, inside the room.
+    if (ink.isNull() || ink.width() < expected.width() - 1 || ink.height() < expected.height() - 1 ||
+        ink.right() > room.right() || ink.bottom() > room.bottom() || ink.left() < room.left() ||
+        ink.top() < room.top())
+        return what;
+    return {};
+}
+
+// A collection whose run has something to tell in every part of the "Finished!" box: files new,
+// two titles of one name, an identifier of the wrong length, a title without discs.
+std::string collectionWithEverythingToTell()
+{
+    using namespace tarnwick::test;
+    return collectionOf(titleOf("Ägjy", discOf(kIdA)) + titleOf("Ägjy", discOf(kIdB)) +
+                        titleOf("The Lord of the Rings: The Fellowship of the Ring (Extended Edition)",
+                                discOf(kIdA, "0123456789ABCDE")) +
+                        titleOf("Nothing on it", ""));
+}
+
 QString suffix()
 {
     return qEnvironmentVariableIsSet("QT_FONT_DPI")
@@ -154,20 +215,28 @@ private slots:
     {
         QTest::addColumn<double>("fontFactor");
         QTest::addColumn<int>("extraWidth");
-        QTest::newRow("default") << 1.0 << 0;
-        QTest::newRow("wide") << 1.0 << 400;
-        QTest::newRow("large-font") << 2.0 << 0;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("default") << 1.0 << 0 << "en";
+        QTest::newRow("wide") << 1.0 << 400 << "en";
+        QTest::newRow("large-font") << 2.0 << 0 << "en";
+        for (const char* language : {"de", "fr"}) {
+            QTest::addRow("%s", language) << 1.0 << 0 << language;
+            QTest::addRow("%s-wide", language) << 1.0 << 400 << language;
+            QTest::addRow("%s-large-font", language) << 2.0 << 0 << language;
+        }
     }
 
     void window()
     {
         QFETCH(double, fontFactor);
         QFETCH(int, extraWidth);
+        QFETCH(QString, language);
+        const WindowLanguage inUse(language);
         const ApplicationFont font(desktopFontTimes(fontFactor));
         frmMain window;
         window.textProfilerXML->setText(QStringLiteral("/home/jo/Ägjy/collection.xml"));
         window.textExportFolder->setText(QStringLiteral("/home/jo/Ägjy/Export"));
-        window.labelProgress->setText(QStringLiteral("Progress: 9999999/9999999"));
+        window.labelProgress->setText(widestProgressText(window.labelProgress->font()));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto least = window.size();
@@ -186,33 +255,110 @@ private slots:
         const auto controls = window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(controls.size(), 9);
         for (auto* control : controls) {
-            const auto text = control->property("text").toString();
-            const auto room = onScreen(textRoom(control).translated(control->pos()), ratio);
-            const auto ink = darkInk(shot, room);
-            const auto expected = inkOfTextAlone(text, control->font(), ratio);
-            const auto what =
-                QStringLiteral("%1 \"%2\": ink %3x%4 at %5,%6 in %7x%8 at %9,%10, the text alone %11x%12")
-                    .arg(control->objectName(), text)
-                    .arg(ink.width())
-                    .arg(ink.height())
-                    .arg(ink.x())
-                    .arg(ink.y())
-                    .arg(room.width())
-                    .arg(room.height())
-                    .arg(room.x())
-                    .arg(room.y())
-                    .arg(expected.width())
-                    .arg(expected.height());
-            QVERIFY2(!ink.isNull(), qPrintable(what));
-            // Drawn whole: as wide and as high as the text drawn alone, inside the room.
-            QVERIFY2(ink.width() >= expected.width() - 1 && ink.height() >= expected.height() - 1,
-                     qPrintable(what));
-            QVERIFY2(ink.right() <= room.right() && ink.bottom() <= room.bottom(), qPrintable(what));
-            QVERIFY2(ink.left() >= room.left() && ink.top() >= room.top(), qPrintable(what));
+            const auto problem = cutText(shot, &window, control, control->property("text").toString(), ratio);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
         // Wide, the choosers sit at the right as at the least width.
         const auto chooserRight = window.cbChooseExportFolder->geometry().right();
         QCOMPARE(window.width() - chooserRight, least.width() - (chooserRight - extraWidth));
+    }
+
+    void finishedBox_data()
+    {
+        QTest::addColumn<double>("fontFactor");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("prompt");
+        for (const auto& [language, prompt] :
+             {std::pair{"en", "Finished!"}, std::pair{"de", "Fertig!"}, std::pair{"fr", "Terminé\u00a0!"}}) {
+            QTest::addRow("finished-%s", language) << 1.0 << language << QString::fromUtf8(prompt);
+            QTest::addRow("finished-%s-large-font", language) << 2.0 << language << QString::fromUtf8(prompt);
+        }
+    }
+
+    // The box at the end of a real run, as it opens: every line of its prompt and of its detail is
+    // drawn whole inside the box, and so is its button's text.
+    void finishedBox()
+    {
+        QFETCH(double, fontFactor);
+        QFETCH(QString, language);
+        const WindowLanguage inUse(language);
+        const ApplicationFont font(desktopFontTimes(fontFactor));
+        const TempFolder root;
+        writeFile(root.path() / "collection.xml", collectionWithEverythingToTell());
+        std::filesystem::create_directories(root.path() / "Export");
+        frmMain window;
+        window.textProfilerXML->setText(QString::fromStdString((root.path() / "collection.xml").string()));
+        window.textExportFolder->setText(QString::fromStdString((root.path() / "Export").string()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        tarnwick::Message finished{};
+        {
+            MessageLog log;
+            QTest::mouseClick(window.cbStart, Qt::LeftButton);
+            QCOMPARE(log.shown.size(), 1);
+            const auto& shown = log.shown.front();
+            QCOMPARE(shown.id, tarnwick::MessageId::Finished);
+            finished = {shown.id, shown.prompt.toStdString(), shown.buttons, shown.detail.toStdString()};
+        }
+        QTEST(QString::fromStdString(finished.prompt), "prompt");
+        QVERIFY(!finished.detail.empty());
+
+        QStringList problems;
+        bool seen = false;
+        QTimer::singleShot(0, &window, [&] {
+            QMessageBox* box = nullptr;
+            QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) != nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            const auto shot = grab(box);
+            keep(shot, QString::fromLatin1(QTest::currentDataTag()) + suffix());
+            seen = true;
+            const auto ratio = box->devicePixelRatioF();
+            for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                auto* label = box->findChild<QLabel*>(QLatin1String(name));
+                if (label == nullptr || !label->isVisible()) {
+                    problems << QStringLiteral("%1 is not shown").arg(name);
+                    continue;
+                }
+                if (label->heightForWidth(label->width()) > label->height() ||
+                    label->minimumSizeHint().width() > label->width() ||
+                    !box->rect().contains(QRect(label->mapTo(box, QPoint()), label->size())))
+                    problems << QStringLiteral("%1 has less room than its text needs").arg(name);
+                // The label's text laid out alone, at the width it has, without a bound below.
+                QLabel alone;
+                alone.setFont(label->font());
+                alone.setTextFormat(label->textFormat());
+                alone.setWordWrap(label->wordWrap());
+                alone.setText(label->text());
+                alone.setContentsMargins(label->contentsMargins());
+                alone.resize(label->width(), alone.heightForWidth(label->width()) + 40);
+                alone.setAttribute(Qt::WA_DontShowOnScreen);
+                alone.show();
+                const auto whole = darkInk(alone.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                                           QRect(QPoint(), alone.size() * ratio));
+                const auto area = onScreen(QRect(label->mapTo(box, QPoint()), label->size()), ratio);
+                const auto ink = darkInk(shot, area);
+                if (ink.isNull() || ink.width() < whole.width() - 1 || ink.height() < whole.height() - 1 ||
+                    !area.contains(ink))
+                    problems << QStringLiteral("%1: ink %2x%3 in %4x%5, the text alone %6x%7")
+                                    .arg(name)
+                                    .arg(ink.width())
+                                    .arg(ink.height())
+                                    .arg(area.width())
+                                    .arg(area.height())
+                                    .arg(whole.width())
+                                    .arg(whole.height());
+            }
+            for (auto* button : box->buttons()) {
+                if (const auto problem =
+                        cutText(shot, box, button, button->text().remove(QLatin1Char('&')), ratio);
+                    !problem.isEmpty())
+                    problems << problem;
+            }
+            box->buttons().front()->click();
+        });
+        MessageDialog::show(&window, finished);
+        QVERIFY(seen);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // Each dialog as it opens: the size it says, and its list shows the entry of the box's folder.

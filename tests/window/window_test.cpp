@@ -124,6 +124,16 @@ void withFileDialogOf(QPushButton* button, const std::function<void(QFileDialog*
     QVERIFY2(opened, "no file dialog opened");
 }
 
+WindowLanguage::WindowLanguage(const QString& language)
+{
+    useLanguage(language.toStdString());
+}
+
+WindowLanguage::~WindowLanguage()
+{
+    useLanguage("en");
+}
+
 QFont desktopFontTimes(double factor)
 {
     // The platform theme's font, as the program gets it: the one the application started with.

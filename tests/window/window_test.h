@@ -75,6 +75,17 @@ private:
     QFont before_;
 };
 
+// Every text of the window in one language (as window::useLanguage picks it) for as long as it lives,
+// English again after.
+class WindowLanguage
+{
+public:
+    explicit WindowLanguage(const QString& language);
+    ~WindowLanguage();
+    WindowLanguage(const WindowLanguage&) = delete;
+    WindowLanguage& operator=(const WindowLanguage&) = delete;
+};
+
 // The desktop's font at `factor` times its size.
 QFont desktopFontTimes(double factor);
 
