@@ -2,6 +2,7 @@
 
 #include "conversion/encoding_names.h"
 #include "conversion/text.h"
+#include "conversion/translation.h"
 
 #include <algorithm>
 #include <array>
@@ -50,19 +51,31 @@ std::string codePoint(unsigned long c)
     return text;
 }
 
-// What a character that XML does not allow is, in words.
-std::string forbiddenCharacter(unsigned long c)
+// What a character that XML does not allow is, in words, on its line.
+std::string forbiddenCharacter(unsigned long c, const std::string& line)
 {
     if (c == 0)
-        return "a NUL character (U+0000) is not allowed in XML";
+        return i18n::format(i18n::tr("line %1: a NUL character (U+0000) is not allowed in XML"), {line});
     if (c < 0x20)
-        return "the control character " + codePoint(c) + " is not allowed in XML";
-    return "the character " + codePoint(c) + " is not allowed in XML";
+        // Translators: %1 is a line number, %2 the character's code point ("U+0001").
+        return i18n::format(i18n::tr("line %1: the control character %2 is not allowed in XML"),
+                            {line, codePoint(c)});
+    return i18n::format(i18n::tr("line %1: the character %2 is not allowed in XML"), {line, codePoint(c)});
 }
 
 bool isForbidden(unsigned long c)
 {
     return (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || c == 0xFFFE || c == 0xFFFF;
+}
+
+// A label that the parser knows but reads no input in (an encoding for output only).
+std::string noFileIsIn(const std::string& declared)
+{
+    return i18n::format(
+        i18n::tr(
+            "line 1: the XML declaration names the encoding %1, which no file can be read in: correct the "
+            "declaration"),
+        {"\"" + declared + "\""});
 }
 
 bool isUtf16Name(const std::string& name)
@@ -114,11 +127,30 @@ long CheckedInput::unitAt(std::size_t offset) const
     return bigEndian_ ? (first << 8) | second : (second << 8) | first;
 }
 
-void CheckedInput::noteFault(std::string what)
+void CheckedInput::noteFault(std::string reason)
 {
     if (fault_)
         return;
-    fault_ = Fault{line_, "line " + std::to_string(line_) + ": " + std::move(what), pendingAt_ + checked_};
+    fault_ = Fault{line_, std::move(reason), pendingAt_ + checked_};
+}
+
+std::string CheckedInput::lineText() const
+{
+    return std::to_string(line_);
+}
+
+std::string CheckedInput::invalidBytes(std::string_view encoding, const std::string& bytes) const
+{
+    // Translators: %1 is a line number, %2 the name of an encoding, %3 the bytes ("0xC3 0x28").
+    return i18n::format(i18n::tr("line %1: the bytes there are not valid %2 (%3)"),
+                        {lineText(), encoding, bytes});
+}
+
+std::string CheckedInput::cutShortSequence(std::string_view encoding, const std::string& bytes) const
+{
+    // Translators: %1 is a line number, %2 the name of an encoding, %3 the bytes ("0xE2 0x82").
+    return i18n::format(i18n::tr("line %1: the file ends inside a %2 sequence (%3): it has been cut short"),
+                        {lineText(), encoding, bytes});
 }
 
 std::string CheckedInput::readDeclaration(std::size_t textStart)
@@ -247,10 +279,9 @@ std::string CheckedInput::chooseCheck(const std::string& declared)
     // Both builds read the labels of one table, and refuse every other label alike.
     const auto* encoding = findEncoding(declared);
     if (encoding == nullptr && xml::decoderFor(declared) == xml::DecoderAvailability::NotInput)
-        return "line 1: the XML declaration names the encoding \"" + declared +
-               "\", which no file can be read in: correct the declaration";
+        return noFileIsIn(declared);
     if (auto refusal = encodingRefusal(declared); !refusal.empty())
-        return "line 1: " + refusal;
+        return refusal;
     if (encoding->family == EncodingFamily::Utf8)
         return {};
     encodingName_ = declared;
@@ -261,8 +292,7 @@ std::string CheckedInput::chooseCheck(const std::string& declared)
     check_ = Check::None;
     const auto availability = xml::decoderFor(declared);
     if (availability == xml::DecoderAvailability::NotInput)
-        return "line 1: the XML declaration names the encoding \"" + declared +
-               "\", which no file can be read in: correct the declaration";
+        return noFileIsIn(declared);
     if (availability == xml::DecoderAvailability::Unknown)
         return {}; // the parser refuses it in its own words
     // What each byte is, alone, to the parser's decoder: a code page where every byte is a character
@@ -312,8 +342,8 @@ std::string CheckedInput::start()
     if ((b0 == 0 && b1 == 0 && b2 == 0xFE && b3 == 0xFF) ||
         (b0 == 0xFF && b1 == 0xFE && b2 == 0 && b3 == 0) || (b0 == 0 && b1 == 0 && b2 == 0 && b3 == '<') ||
         (b0 == '<' && b1 == 0 && b2 == 0 && b3 == 0))
-        return "line 1: the file is encoded in UTF-32, which this program does not read: save it as UTF-8 or "
-               "UTF-16";
+        return std::string(i18n::tr("line 1: the file is encoded in UTF-32, which this program does not "
+                                    "read: save it as UTF-8 or UTF-16"));
     if (b0 == 0xEF && b1 == 0xBB && b2 == 0xBF) {
         textStart = 3;
         byteOrderMark = true;
@@ -328,19 +358,26 @@ std::string CheckedInput::start()
         bigEndian_ = b0 == 0;
     } else if ((blankOrOpen(b0) && b1 == 0 && b2 > 0 && b3 == 0) ||
                (b0 == 0 && blankOrOpen(b1) && b2 == 0 && b3 > 0)) {
-        return std::string("line 1: the file seems to be in UTF-16 (") +
-               (b0 == 0 ? "big-endian" : "little-endian") +
-               ") but has neither a byte-order mark nor an XML declaration that names its encoding: save it "
-               "as UTF-8, or as UTF-16 with a byte-order mark";
+        return std::string(
+            b0 == 0
+                ? i18n::tr("line 1: the file seems to be in UTF-16 (big-endian) but has neither a byte-order "
+                           "mark nor an XML declaration that names its encoding: save it as UTF-8, or as "
+                           "UTF-16 with a byte-order mark")
+                : i18n::tr(
+                      "line 1: the file seems to be in UTF-16 (little-endian) but has neither a "
+                      "byte-order mark nor an XML declaration that names its encoding: save it as UTF-8, "
+                      "or as UTF-16 with a byte-order mark"));
     }
     textStart_ = textStart;
     const std::string declared = readDeclaration(textStart);
     const std::string name = text::asciiUpper(declared);
     if (declarationTooLong_)
-        return "line 1: the XML declaration is longer than " +
-               std::to_string(kLongestDeclaration / 1024 / 1024) +
-               " MiB, which this program does not read: a collection export's declaration is one short "
-               "line such as <?xml version=\"1.0\" encoding=\"windows-1252\"?>";
+        return i18n::format(
+            // Translators: %1 is a count of mebibytes.
+            i18n::tr("line 1: the XML declaration is longer than %1 MiB, which this program does "
+                     "not read: a collection export's declaration is one short line such as "
+                     "<?xml version=\"1.0\" encoding=\"windows-1252\"?>"),
+            {std::to_string(kLongestDeclaration / 1024 / 1024)});
     for (std::size_t at = textStart;; at += width()) {
         const long unit = unitAt(at);
         if (!isBlankUnit(unit)) {
@@ -358,26 +395,39 @@ std::string CheckedInput::start()
             findStrayText(textStart);
             return {};
         }
-        return "line 1: the file's bytes are " + std::string(order) +
-               (byteOrderMark ? " by its byte-order mark" : "") +
-               ", but its XML declaration names the encoding " + quoted +
-               ": correct the declaration, or save the file again in the encoding that it names";
+        return i18n::format(
+            byteOrderMark
+                // Translators: %1 is the byte order ("UTF-16LE"), %2 the encoding that the declaration names.
+                ? i18n::tr("line 1: the file's bytes are %1 by its byte-order mark, but "
+                           "its XML declaration names the encoding %2: correct the "
+                           "declaration, or save the file again in the encoding that it "
+                           "names")
+                : i18n::tr("line 1: the file's bytes are %1, but its XML declaration "
+                           "names the encoding %2: correct the declaration, or save the "
+                           "file again in the encoding that it names"),
+            {order, quoted});
     }
     if (byteOrderMark && !name.empty() && name != "UTF-8" && name != "UTF8")
-        return "line 1: the file starts with the byte-order mark of UTF-8, but its XML declaration names the "
-               "encoding " +
-               quoted +
-               " (an editor has probably saved it again as UTF-8): change the declaration to "
-               "encoding=\"UTF-8\", or save the file again as " +
-               declared;
+        return i18n::format(
+            // Translators: %1 is the encoding that the declaration names, in quotes; %2 the same name without
+            // them.
+            i18n::tr("line 1: the file starts with the byte-order mark of UTF-8, but its XML "
+                     "declaration names the encoding %1 (an editor has probably saved it again as "
+                     "UTF-8): change the declaration to encoding=\"UTF-8\", or save the file "
+                     "again as %2"),
+            {quoted, declared});
     if (isUtf16Name(name))
-        return "line 1: the XML declaration names the encoding " + quoted +
-               ", but the file's bytes are not UTF-16: correct the declaration to the encoding that the file "
-               "is saved in";
+        return i18n::format(
+            i18n::tr("line 1: the XML declaration names the encoding %1, but the file's bytes are "
+                     "not UTF-16: correct the declaration to the encoding that the file is saved "
+                     "in"),
+            {quoted});
     if (isUtf32Name(name))
-        return "line 1: the XML declaration names the encoding " + quoted +
-               ", but the file's bytes are not UTF-32 (which this program does not read either): correct the "
-               "declaration to the encoding that the file is saved in";
+        return i18n::format(
+            i18n::tr("line 1: the XML declaration names the encoding %1, but the file's bytes are "
+                     "not UTF-32 (which this program does not read either): correct the "
+                     "declaration to the encoding that the file is saved in"),
+            {quoted});
     checked_ = textStart;
     auto refusal = chooseCheck(declared);
     if (refusal.empty())
@@ -391,7 +441,7 @@ void CheckedInput::checkUtf8()
     const unsigned char lead = byteAt(checked_);
     if (lead < 0x80) {
         if (isForbidden(lead))
-            return noteFault(forbiddenCharacter(lead));
+            return noteFault(forbiddenCharacter(lead, lineText()));
         if (lead == '\n')
             ++line_;
         ++checked_;
@@ -416,12 +466,11 @@ void CheckedInput::checkUtf8()
     static constexpr unsigned long kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     valid = valid && c >= kSmallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
     if (cutByTheEnd)
-        return noteFault("the file ends inside a UTF-8 sequence (" + hexBytes(pending_, checked_, taken) +
-                         "): it has been cut short");
+        return noteFault(cutShortSequence("UTF-8", hexBytes(pending_, checked_, taken)));
     if (!valid)
-        return noteFault("the bytes there are not valid UTF-8 (" + hexBytes(pending_, checked_, taken) + ")");
+        return noteFault(invalidBytes("UTF-8", hexBytes(pending_, checked_, taken)));
     if (isForbidden(c))
-        return noteFault(forbiddenCharacter(c));
+        return noteFault(forbiddenCharacter(c, lineText()));
     checked_ += length;
 }
 
@@ -429,13 +478,15 @@ void CheckedInput::checkSingleByte()
 {
     const auto byte = static_cast<unsigned char>(pending_[checked_]);
     if (isForbidden(byte))
-        return noteFault(forbiddenCharacter(byte));
+        return noteFault(forbiddenCharacter(byte, lineText()));
     if (byte >= 0x80 && check_ == Check::Ascii)
-        return noteFault("the byte " + hexBytes(pending_, checked_, 1) + " is no character of " +
-                         encodingName_ + ", the encoding that the XML declaration names");
+        return noteFault(i18n::format(
+            // Translators: %1 is a line number, %2 a byte ("0x80"), %3 the name of an encoding.
+            i18n::tr(
+                "line %1: the byte %2 is no character of %3, the encoding that the XML declaration names"),
+            {lineText(), hexBytes(pending_, checked_, 1), encodingName_}));
     if (check_ == Check::SingleByte && undefinedByte_[byte])
-        return noteFault("the bytes there are not valid " + encodingName_ + " (" +
-                         hexBytes(pending_, checked_, 1) + ")");
+        return noteFault(invalidBytes(encodingName_, hexBytes(pending_, checked_, 1)));
     if (byte == '\n')
         ++line_;
     ++checked_;
@@ -446,29 +497,35 @@ void CheckedInput::checkUtf16()
     if (checked_ + 2 > pending_.size()) {
         if (!sourceEnded_)
             return;
-        return noteFault("the file ends with bytes that are not valid UTF-16 (" +
-                         hexBytes(pending_, checked_, 1) + ": half a character)");
+        return noteFault(i18n::format(
+            // Translators: %1 is a line number, %2 the bytes ("0xD8 0x00").
+            i18n::tr("line %1: the file ends with bytes that are not valid UTF-16 (%2: half a character)"),
+            {lineText(), hexBytes(pending_, checked_, 1)}));
     }
     const long unit = unitAt(checked_ - head_);
     if (unit >= 0xDC00 && unit <= 0xDFFF)
-        return noteFault("the file holds bytes that are not valid UTF-16 (" +
-                         hexBytes(pending_, checked_, 2) + ": the second half of a pair without the first)");
+        return noteFault(
+            i18n::format(i18n::tr("line %1: the file holds bytes that are not valid UTF-16 (%2: the "
+                                  "second half of a pair without the first)"),
+                         {lineText(), hexBytes(pending_, checked_, 2)}));
     if (unit >= 0xD800 && unit <= 0xDBFF) {
         const long next = unitAt(checked_ - head_ + 2);
         if (next < 0 && !sourceEnded_)
             return;
         if (next < 0)
-            return noteFault("the file ends with bytes that are not valid UTF-16 (" +
-                             hexBytes(pending_, checked_, 2) + ": the first half of a pair)");
+            return noteFault(i18n::format(i18n::tr("line %1: the file ends with bytes that are not valid "
+                                                   "UTF-16 (%2: the first half of a pair)"),
+                                          {lineText(), hexBytes(pending_, checked_, 2)}));
         if (next < 0xDC00 || next > 0xDFFF)
-            return noteFault("the file holds bytes that are not valid UTF-16 (" +
-                             hexBytes(pending_, checked_, 2) +
-                             ": the first half of a pair without the second)");
+            return noteFault(
+                i18n::format(i18n::tr("line %1: the file holds bytes that are not valid UTF-16 (%2: "
+                                      "the first half of a pair without the second)"),
+                             {lineText(), hexBytes(pending_, checked_, 2)}));
         checked_ += 4;
         return;
     }
     if (isForbidden(static_cast<unsigned long>(unit)))
-        return noteFault(forbiddenCharacter(static_cast<unsigned long>(unit)));
+        return noteFault(forbiddenCharacter(static_cast<unsigned long>(unit), lineText()));
     if (unit == '\n')
         ++line_;
     checked_ += 2;
@@ -538,16 +595,14 @@ void CheckedInput::checkDecoded()
         const std::size_t at = offsetOfDecoded(end, i);
         line_ += lines;
         checked_ = at;
-        return noteFault(forbiddenCharacter(forbidden));
+        return noteFault(forbiddenCharacter(forbidden, lineText()));
     }
     line_ += lines;
     checked_ += result.taken;
     if (result.stop == xml::Decoder::Stop::Invalid)
-        return noteFault("the bytes there are not valid " + encodingName_ + " (" + refusedBytes(checked_) +
-                         ")");
+        return noteFault(invalidBytes(encodingName_, refusedBytes(checked_)));
     if (result.stop == xml::Decoder::Stop::Incomplete && sourceEnded_)
-        return noteFault("the file ends inside a " + encodingName_ + " sequence (" +
-                         hexBytes(pending_, checked_, end - checked_) + "): it has been cut short");
+        return noteFault(cutShortSequence(encodingName_, hexBytes(pending_, checked_, end - checked_)));
 }
 
 namespace {

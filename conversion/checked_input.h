@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -104,7 +105,11 @@ private:
     std::size_t offsetOfDecoded(std::size_t limit, std::size_t outputOffset) const;
     // The bytes of the sequence at `at` in pending_ that the decoder refuses, as hexadecimal.
     std::string refusedBytes(std::size_t at) const;
-    void noteFault(std::string what);
+    void noteFault(std::string reason);
+    // The line of the first byte not yet checked, and the reasons for bytes there, for noteFault().
+    std::string lineText() const;
+    std::string invalidBytes(std::string_view encoding, const std::string& bytes) const;
+    std::string cutShortSequence(std::string_view encoding, const std::string& bytes) const;
     std::size_t safeCut(std::size_t cut) const;
     std::string readDeclaration(std::size_t textStart);
     std::string chooseCheck(const std::string& declared);

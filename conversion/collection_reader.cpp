@@ -6,6 +6,7 @@
 #include "conversion/fast_pass.h"
 #include "conversion/native_file.h"
 #include "conversion/text.h"
+#include "conversion/translation.h"
 #include "conversion/windows1252_decoder.h"
 #include "conversion/xml_parser.h"
 
@@ -47,19 +48,6 @@ void trimXmlWhitespace(std::string& text)
         ++begin;
     text.erase(end);
     text.erase(0, begin);
-}
-
-// The parser's own limits, as a person reads a number.
-std::string withThousands(std::size_t number)
-{
-    const std::string digits = std::to_string(number);
-    std::string grouped;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            grouped += ',';
-        grouped += digits[i];
-    }
-    return grouped;
 }
 
 // Real exports nest fewer than ten levels. A limit of our own, below the parser's, keeps the reason
@@ -241,51 +229,106 @@ std::optional<UnclosedOpening> findUnclosedOpening(ByteSource& source, const Che
     return scanner.unclosed(kind);
 }
 
+// The reasons for a construct that the parser found unfinished, one set for each kind, each a whole
+// sentence so that a translation may word it freely.
+struct UnfinishedTexts
+{
+    // For a construct that the second look can find the start of; nullptr for one it cannot.
+    const char* neverClosed;
+    const char* cutShortFrom;
+    const char* cutShort;
+    const char* tooLong;
+};
+
+constexpr UnfinishedTexts kUnfinishedComment{
+    // Translators: %1 is a line number; in "...starts on line %2", %2 is another line number.
+    i18n::translatable("line %1: a comment that starts here is never closed"),
+    i18n::translatable(
+        "line %1: the file ends inside a comment that starts on line %2: it has been cut short"),
+    i18n::translatable("line %1: the file ends inside a comment: it has been cut short"),
+    // Translators: %1 is the parser's limit (a count of characters), %2 a line number.
+    i18n::translatable("a comment longer than %1 characters at line %2"),
+};
+constexpr UnfinishedTexts kUnfinishedCdata{
+    i18n::translatable("line %1: a CDATA section that starts here is never closed"),
+    i18n::translatable(
+        "line %1: the file ends inside a CDATA section that starts on line %2: it has been cut short"),
+    i18n::translatable("line %1: the file ends inside a CDATA section: it has been cut short"),
+    i18n::translatable("a CDATA section longer than %1 characters at line %2"),
+};
+constexpr UnfinishedTexts kUnfinishedPi{
+    i18n::translatable("line %1: a processing instruction that starts here is never closed"),
+    i18n::translatable(
+        "line %1: the file ends inside a processing instruction that starts on line %2: it has "
+        "been cut short"),
+    i18n::translatable("line %1: the file ends inside a processing instruction: it has been cut short"),
+    i18n::translatable("a processing instruction longer than %1 characters at line %2"),
+};
+constexpr UnfinishedTexts kUnfinishedAttribute{
+    nullptr,
+    nullptr,
+    i18n::translatable("line %1: the file ends inside an attribute value: it has been cut short"),
+    i18n::translatable("an attribute value longer than %1 characters at line %2"),
+};
+
+constexpr const char* kMarkupTooLong =
+    // Translators: %1 is the parser's limit (a count of characters), %2 a line number.
+    i18n::translatable("a piece of markup longer than %1 characters at line %2");
+
+// The parser's own words, after the line that it names.
+std::string parserReason(const xml::Error& error)
+{
+    // Translators: %1 is a line number, %2 the XML parser's own reason, which stays in English.
+    return i18n::format(i18n::tr("line %1: %2"), {std::to_string(error.line), error.message});
+}
+
 // Why the parser refused the file, in words a person reads.
 std::string reasonOf(const xml::Error& error, const CheckedInput& input, ByteSource& source)
 {
-    const auto at = " at line " + std::to_string(error.line);
-    const auto line = "line " + std::to_string(error.line) + ": ";
+    const auto line = std::to_string(error.line);
     // An unfinished construct that the end of the file did not cut short ran past the parser's limit.
     // One that runs to the end is cut short only where the document does not end after its start.
-    const auto unfinished = [&](const char* what) {
+    const auto unfinished = [&](const UnfinishedTexts& texts) {
         if (error.atEndOfInput) {
             const auto opening = findUnclosedOpening(source, input, error.kind);
-            if (opening && opening->documentEndAfter)
-                return "line " + std::to_string(opening->line) + ": " + what +
-                       " that starts here is never closed";
-            if (opening && opening->line != error.line)
-                return line + "the file ends inside " + what + " that starts on line " +
-                       std::to_string(opening->line) + ": it has been cut short";
-            return line + "the file ends inside " + what + ": it has been cut short";
+            if (opening && texts.neverClosed != nullptr) {
+                const auto start = std::to_string(opening->line);
+                if (opening->documentEndAfter)
+                    return i18n::format(i18n::tr(texts.neverClosed), {start});
+                if (opening->line != error.line)
+                    return i18n::format(i18n::tr(texts.cutShortFrom), {line, start});
+            }
+            return i18n::format(i18n::tr(texts.cutShort), {line});
         }
         if (input.bytesGiven() > xml::textLengthLimit())
-            return std::string(what) + " longer than " + withThousands(xml::textLengthLimit()) +
-                   " characters" + at;
-        return line + error.message;
+            return i18n::format(i18n::tr(texts.tooLong), {i18n::number(xml::textLengthLimit()), line});
+        return parserReason(error);
     };
     switch (error.kind) {
     case xml::ErrorKind::NoDocument:
         if (!input.startsWithMarkup())
-            return "The file holds no XML: it is text or binary data, not an XML document";
-        return line + "the document ends before its first element";
+            return std::string(
+                i18n::tr("The file holds no XML: it is text or binary data, not an XML document"));
+        return i18n::format(i18n::tr("line %1: the document ends before its first element"), {line});
     case xml::ErrorKind::NameTooLong:
-        return "a name longer than " + withThousands(xml::nameLengthLimit()) + " characters" + at;
+        // Translators: %1 is the parser's limit (a count of characters), %2 a line number.
+        return i18n::format(i18n::tr("a name longer than %1 characters at line %2"),
+                            {i18n::number(xml::nameLengthLimit()), line});
     case xml::ErrorKind::UnfinishedComment:
-        return unfinished("a comment");
+        return unfinished(kUnfinishedComment);
     case xml::ErrorKind::UnfinishedCdata:
-        return unfinished("a CDATA section");
+        return unfinished(kUnfinishedCdata);
     case xml::ErrorKind::UnfinishedPi:
-        return unfinished("a processing instruction");
+        return unfinished(kUnfinishedPi);
     case xml::ErrorKind::UnfinishedAttribute:
-        return unfinished("an attribute value");
+        return unfinished(kUnfinishedAttribute);
     case xml::ErrorKind::LookupTooLong:
-        return std::string(error.insideStartTag ? "an attribute value" : "a piece of markup") +
-               " longer than " + withThousands(xml::lookupLimit()) + " characters" + at;
+        return i18n::format(i18n::tr(error.insideStartTag ? kUnfinishedAttribute.tooLong : kMarkupTooLong),
+                            {i18n::number(xml::lookupLimit()), line});
     case xml::ErrorKind::Other:
         break;
     }
-    return line + error.message;
+    return parserReason(error);
 }
 
 // Follows the events of one document and keeps what a conversion needs.
@@ -301,8 +344,9 @@ public:
     {
         ++depth_;
         if (depth_ > kDeepestNesting)
-            return refuse("elements nested more than " + std::to_string(kDeepestNesting) +
-                          " levels deep at line " + std::to_string(line));
+            // Translators: %1 is a count of levels, %2 a line number.
+            return refuse(i18n::format(i18n::tr("elements nested more than %1 levels deep at line %2"),
+                                       {std::to_string(kDeepestNesting), std::to_string(line)}));
         if (capture_ != Capture::None)
             return true; // text of nested elements belongs to the captured text
         // An export's elements are in no namespace: one in a namespace, by a prefix or by a default
@@ -314,8 +358,7 @@ public:
         case kCollectionDepth:
             sawDocumentElement = true;
             if (!is("Collection"))
-                return refuse("line " + std::to_string(line) + ": the document element is " + describe(name) +
-                              ", not Collection");
+                return refuse(wrongDocumentElement(name, line));
             break;
         case kTitleDepth:
             inTitle_ = is("DVD");
@@ -405,28 +448,34 @@ public:
     // reference that an external document type would have to declare losing its text.
     bool entityDeclared(int line) override
     {
-        return refuse("line " + std::to_string(line) +
-                      ": the file declares entities, which a collection export never does");
+        return refuse(i18n::format(
+            i18n::tr("line %1: the file declares entities, which a collection export never does"),
+            {std::to_string(line)}));
     }
 
     bool entityReferenced(std::string_view reference, int line) override
     {
-        return refuse("line " + std::to_string(line) + ": the file refers to the entity " +
-                      text::quoted(reference) +
-                      ", which is none of XML's own (&amp; &lt; &gt; &quot; &apos;): a collection export "
-                      "never uses another");
+        // Translators: %1 is a line number, %2 the reference as the file writes it ("&nbsp;").
+        return refuse(i18n::format(i18n::tr("line %1: the file refers to the entity %2, which is none of "
+                                            "XML's own (&amp; &lt; &gt; &quot; &apos;): a collection export "
+                                            "never uses another"),
+                                   {std::to_string(line), text::quoted(reference)}));
     }
 
 private:
-    static std::string describe(const xml::ElementName& name)
+    static std::string wrongDocumentElement(const xml::ElementName& name, int line)
     {
         std::string written(name.localName);
         if (!name.prefix.empty())
             written = std::string(name.prefix) + ":" + written;
-        written = text::quoted(written);
-        if (!name.namespaceUri.empty())
-            written += " in the namespace " + text::quoted(name.namespaceUri);
-        return written;
+        if (name.namespaceUri.empty())
+            // Translators: %1 is a line number, %2 the name of the element.
+            return i18n::format(i18n::tr("line %1: the document element is %2, not Collection"),
+                                {std::to_string(line), text::quoted(written)});
+        return i18n::format(
+            // Translators: %1 is a line number, %2 the name of the element, %3 its namespace (a URI).
+            i18n::tr("line %1: the document element is %2 in the namespace %3, not Collection"),
+            {std::to_string(line), text::quoted(written), text::quoted(name.namespaceUri)});
     }
 
     bool refuse(std::string reason)
@@ -510,7 +559,9 @@ public:
     {
         const auto count = std::fread(buffer, 1, static_cast<std::size_t>(size), file_.get());
         if (count == 0 && std::ferror(file_.get())) {
-            failure = "cannot read the file: " + std::generic_category().message(errno);
+            const auto reason = std::generic_category().message(errno);
+            // Translators: %1 is the system's reason.
+            failure = i18n::format(i18n::tr("cannot read the file: %1"), {reason});
             return -1;
         }
         return static_cast<int>(count);
@@ -521,7 +572,9 @@ public:
         // The same open file, so that the second reading reads what the first one did.
         std::clearerr(file_.get());
         if (std::fseek(file_.get(), 0, SEEK_SET) != 0) {
-            failure = "cannot read the file again: " + std::generic_category().message(errno);
+            // Translators: %1 is the system's reason.
+            failure = i18n::format(i18n::tr("cannot read the file again: %1"),
+                                   {std::generic_category().message(errno)});
             return false;
         }
         failure.clear();
@@ -555,10 +608,18 @@ std::string problemOf(ByteSource& source, const CheckedInput& input, const Colle
     if (fatal && fatal->kind == xml::ErrorKind::NoDocument) {
         const auto& stray = input.strayText();
         const auto& fault = input.fault();
-        if (stray && (!fault || fault->line > stray->line))
-            return "line " + std::to_string(stray->line) + ": the file holds " +
-                   (stray->text.empty() ? std::string("text") : text::quoted(stray->text)) +
-                   " before its first element, where XML allows no text";
+        if (stray && (!fault || fault->line > stray->line)) {
+            const auto line = std::to_string(stray->line);
+            if (stray->text.empty())
+                return i18n::format(
+                    i18n::tr(
+                        "line %1: the file holds text before its first element, where XML allows no text"),
+                    {line});
+            return i18n::format(
+                // Translators: %1 is a line number, %2 the text as it stands in the file.
+                i18n::tr("line %1: the file holds %2 before its first element, where XML allows no text"),
+                {line, text::quoted(stray->text)});
+        }
         if (!input.startsWithMarkup())
             return reasonOf(*fatal, input, source);
     }
@@ -566,19 +627,22 @@ std::string problemOf(ByteSource& source, const CheckedInput& input, const Colle
         return fault->reason;
     if (outcome.decoderFailureLine)
         // The decoder runs ahead of the parser, so the line is where the parse stood.
-        return "the file holds bytes that are not valid " + input.encodingName() + " (near line " +
-               std::to_string(*outcome.decoderFailureLine) + ")";
+        // Translators: %1 is the name of an encoding, %2 a line number.
+        return i18n::format(i18n::tr("the file holds bytes that are not valid %1 (near line %2)"),
+                            {input.encodingName(), std::to_string(*outcome.decoderFailureLine)});
     if (!outcome.wellFormed) {
         if (fatal)
             return reasonOf(*fatal, input, source);
         if (outcome.firstError)
             return reasonOf(*outcome.firstError, input, source);
-        return "the file is not well-formed XML";
+        return std::string(i18n::tr("the file is not well-formed XML"));
     }
     if (!builder.sawDocumentElement)
-        return "the file holds no document element";
+        return std::string(i18n::tr("the file holds no document element"));
     if (!outcome.readToTheEnd || (outcome.bytesTaken && *outcome.bytesTaken < input.bytesGiven()))
-        return "the file ends with bytes that are not valid " + input.encodingName();
+        // Translators: %1 is the name of an encoding.
+        return i18n::format(i18n::tr("the file ends with bytes that are not valid %1"),
+                            {input.encodingName()});
     return {};
 }
 
@@ -592,7 +656,7 @@ CollectionReadResult parseWithParser(ByteSource& source)
     if (!source.failure.empty())
         return {std::nullopt, source.failure};
     if (input.isEmpty())
-        return {std::nullopt, "The file is empty"};
+        return {std::nullopt, std::string(i18n::tr("The file is empty"))};
     if (!refusal.empty())
         return {std::nullopt, std::move(refusal)};
     CollectionBuilder builder;
@@ -640,7 +704,8 @@ CollectionReadResult readCollectionFile(const std::string& path)
 {
     auto opened = openRegularFileForReading(text::toPath(path));
     if (!opened.file)
-        return {std::nullopt, "cannot open the file: " + opened.problem};
+        // Translators: %1 is the reason why, often the system's own.
+        return {std::nullopt, i18n::format(i18n::tr("cannot open the file: %1"), {opened.problem})};
     FileSource source(opened.file.release());
     return parseFrom(source);
 }

@@ -1,6 +1,7 @@
 #include "conversion/encoding_names.h"
 
 #include "conversion/code_pages.h"
+#include "conversion/translation.h"
 #include "conversion/xml_parser.h"
 
 #include <mutex>
@@ -163,23 +164,43 @@ std::string encodingRefusal(std::string_view label)
     quoted += '"';
     const auto* encoding = findEncoding(label);
     if (encoding == nullptr)
-        return "the XML declaration names the encoding " + quoted +
-               ", which this program does not know: correct the declaration, or save the file as UTF-8";
+        return i18n::format(
+            // Translators: %1 is the label that the declaration names, in quotes.
+            i18n::tr("line 1: the XML declaration names the encoding %1, which this program does "
+                     "not know: correct the declaration, or save the file as UTF-8"),
+            {quoted});
     // An alias is followed by the name that it stands for.
-    std::string named;
-    if (!sameLabel(label, encoding->name)) {
-        named = " (";
-        named.append(encoding->name);
-        named += ')';
+    const bool alias = !sameLabel(label, encoding->name);
+    if (encoding->windowsDecoder == nullptr) {
+        if (alias)
+            return i18n::format(
+                // Translators: %1 is the label that the declaration names, in quotes; %2 the encoding's name.
+                i18n::tr("line 1: the XML declaration names the encoding %1 (%2), for which "
+                         "Windows has no code page, so that no build of this program reads it: "
+                         "save the file as UTF-8"),
+                {quoted, encoding->name});
+        return i18n::format(
+            i18n::tr("line 1: the XML declaration names the encoding %1, for which Windows has no "
+                     "code page, so that no build of this program reads it: save the file as "
+                     "UTF-8"),
+            {quoted});
     }
-    if (encoding->windowsDecoder == nullptr)
-        return "the XML declaration names the encoding " + quoted + named +
-               ", for which Windows has no code page, so that no build of this program reads it: save the "
-               "file as UTF-8";
-    if (encoding->codePage != 0 && !codePageAvailable(encoding->codePage))
-        return "the XML declaration names the encoding " + quoted + named +
-               ", but this system has no code page " + std::to_string(encoding->codePage) +
-               " for it: save the file as UTF-8";
+    if (encoding->codePage != 0 && !codePageAvailable(encoding->codePage)) {
+        const auto codePage = std::to_string(encoding->codePage);
+        if (alias)
+            return i18n::format(
+                // Translators: %1 is the label that the declaration names, in quotes; %2 the encoding's name;
+                // %3 the number of a Windows code page.
+                i18n::tr("line 1: the XML declaration names the encoding %1 (%2), but this system "
+                         "has no code page %3 for it: save the file as UTF-8"),
+                {quoted, encoding->name, codePage});
+        return i18n::format(
+            // Translators: %1 is the label that the declaration names, in quotes; %2 the number of a Windows
+            // code page.
+            i18n::tr("line 1: the XML declaration names the encoding %1, but this system has no "
+                     "code page %2 for it: save the file as UTF-8"),
+            {quoted, codePage});
+    }
     return {};
 }
 

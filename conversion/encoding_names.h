@@ -40,7 +40,7 @@ std::span<const Encoding> encodingTable();
 // The encoding that a label names, letter case aside; nothing for a label of no encoding of the table.
 const Encoding* findEncoding(std::string_view label);
 
-// Why a declared label is not read, in words that follow "line 1: "; empty when it is read.
+// Why a declared label is not read, as a reason on line 1 of the file; empty when it is read.
 std::string encodingRefusal(std::string_view label);
 
 // Makes the parser find every label of the table under the decoder of this platform. Safe to call more

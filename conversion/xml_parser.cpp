@@ -1,6 +1,7 @@
 #include "conversion/xml_parser.h"
 
 #include "conversion/text.h"
+#include "conversion/translation.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,7 +107,9 @@ struct Parse
     {
         Error error;
         error.line = raw.line;
-        error.message = raw.message != nullptr ? raw.message : "parse error";
+        // The parser's own message stays as it words it; it has one for nearly every error.
+        error.message =
+            raw.message != nullptr ? std::string(raw.message) : std::string(i18n::tr("parse error"));
         // Some messages carry the offending text on a second line; an error is one line.
         std::replace(error.message.begin(), error.message.end(), '\n', ' ');
         while (!error.message.empty() && isBlank(error.message.back()))
@@ -250,6 +253,12 @@ xmlEntityPtr onGetParameterEntity(void* userData, const xmlChar* name)
 void onError(void* userData, xmlErrorPtr error)
 {
     if (error == nullptr)
+        return;
+    // A validity error of the document type (a token twice in one enumeration) comes with the
+    // parser's context in place of our data; the context holds our data in turn.
+    if (userData != nullptr && userData == error->ctxt)
+        userData = static_cast<xmlParserCtxtPtr>(error->ctxt)->userData;
+    if (userData == nullptr)
         return;
     auto& parse = parseOf(userData);
     parse.guarded([&] { parse.noteError(*error); });

@@ -1,5 +1,6 @@
 #include "conversion/checked_input.h"
 #include "conversion/collection_reader.h"
+#include "conversion/translation.h"
 #include "tests/support/collection_text.h"
 #include "tests/support/temp_folder.h"
 
@@ -536,6 +537,97 @@ TEST(CollectionReader, ReportsWhyAFileCannotBeRead)
     EXPECT_EQ(readCollectionFile(folder.withSeparator()).problem, kFolderProblem);
     writeFile(folder.path() / "bad.xml", "<Collection><DVD>");
     EXPECT_NE(readCollectionFile(folder.pathOf("bad.xml")).problem.find("line 1"), std::string::npos);
+}
+
+// Puts the language back to English after a test that picks another.
+class LanguageGuard
+{
+public:
+    ~LanguageGuard() { i18n::useLanguage("en"); }
+};
+
+TEST(CollectionReader, WordsItsRefusalsInTheUsersLanguage)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string english;
+        std::string german;
+        std::string french;
+    };
+    const Case cases[] = {
+        {"a bad byte on its line", "<Collection>\n<DVD><Title>\xC3\x28</Title></DVD>\n</Collection>",
+         "line 2: the bytes there are not valid UTF-8 (0xC3)",
+         "Zeile 2: Die Bytes an dieser Stelle sind kein gültiges UTF-8 (0xC3)",
+         "ligne 2\u00A0: les octets à cet endroit ne sont pas du UTF-8 valide (0xC3)"},
+        {"cut short", "<Collection>\n<!-- a comment",
+         "line 2: the file ends inside a comment: it has been cut short",
+         "Zeile 2: Die Datei endet mitten in einem Kommentar: Die Datei wurde abgeschnitten",
+         "ligne 2\u00A0: le fichier se termine au milieu d\u2019un commentaire\u00A0: il a été tronqué"},
+        {"cut short after the line it starts on", "<Collection>\n<!-- a\n\ncomment",
+         "line 4: the file ends inside a comment that starts on line 2: it has been cut short",
+         "Zeile 4: Die Datei endet mitten in einem Kommentar, der in Zeile 2 beginnt: Die Datei wurde "
+         "abgeschnitten",
+         "ligne 4\u00A0: le fichier se termine au milieu d\u2019un commentaire qui commence à la ligne "
+         "2\u00A0: il a "
+         "été tronqué"},
+        {"a wrong document element", "<Titles/>",
+         "line 1: the document element is \"Titles\", not Collection",
+         "Zeile 1: Das Dokumentelement ist \"Titles\", nicht Collection",
+         "ligne 1\u00A0: l\u2019élément racine est \"Titles\", et non Collection"},
+        {"a wrong document element in a namespace", "<x:Collection xmlns:x=\"urn:x\"/>",
+         "line 1: the document element is \"x:Collection\" in the namespace \"urn:x\", not Collection",
+         "Zeile 1: Das Dokumentelement ist \"x:Collection\" im Namensraum \"urn:x\", nicht Collection",
+         "ligne 1\u00A0: l\u2019élément racine est \"x:Collection\" dans l\u2019espace de noms \"urn:x\", et "
+         "non "
+         "Collection"},
+        {"an unknown encoding label", "<?xml version=\"1.0\" encoding=\"klingon\"?><Collection/>",
+         "line 1: the XML declaration names the encoding \"klingon\", which this program does not know: "
+         "correct "
+         "the declaration, or save the file as UTF-8",
+         "Zeile 1: Die XML-Deklaration nennt die Kodierung \"klingon\", die dieses Programm nicht kennt: "
+         "Korrigieren Sie die Deklaration, oder speichern Sie die Datei als UTF-8",
+         "ligne 1\u00A0: la déclaration XML nomme l\u2019encodage \"klingon\", que ce programme ne connaît "
+         "pas\u00A0: "
+         "corrigez la déclaration, ou enregistrez le fichier en UTF-8"},
+        {"a name past the parser's limit", "<Collection>\n<" + std::string(50001, 'n') + "/></Collection>",
+         "a name longer than 50,000 characters at line 2", "ein Name mit mehr als 50.000 Zeichen in Zeile 2",
+         "un nom de plus de 50\u202F000 caractères à la ligne 2"},
+        {"the parser's own words, as it gives them", "<Collection><DVD></Collection>",
+         "line 1: Opening and ending tag mismatch: DVD line 1 and Collection",
+         "Zeile 1: Opening and ending tag mismatch: DVD line 1 and Collection",
+         "ligne 1\u00A0: Opening and ending tag mismatch: DVD line 1 and Collection"},
+    };
+    const LanguageGuard guard;
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseCollection(c.bytes).problem, c.english) << c.what;
+        i18n::useLanguage("de");
+        EXPECT_EQ(parseCollection(c.bytes).problem, c.german) << c.what;
+        i18n::useLanguage("fr");
+        EXPECT_EQ(parseCollection(c.bytes).problem, c.french) << c.what;
+        i18n::useLanguage("en");
+    }
+    // The system's reason stays as the system gives it.
+    TempFolder folder;
+    i18n::useLanguage("de");
+    EXPECT_EQ(readCollectionFile(folder.pathOf("missing.xml")).problem,
+              "die Datei lässt sich nicht öffnen: No such file or directory");
+}
+
+// The parser reports some faults of a document type that are no faults of well-formedness (a token twice in
+// one enumeration) with its own context in place of the reader's.
+TEST(CollectionReader, ReadsADocumentTypeThatRepeatsATokenOfAnEnumeration)
+{
+    const auto taken =
+        parseCollection("<!DOCTYPE Collection [\n<!ATTLIST Collection bar (one|one) #IMPLIED>\n]>\n"
+                        "<Collection><DVD><Title>T</Title></DVD></Collection>\n");
+    ASSERT_TRUE(taken.collection) << taken.problem;
+    EXPECT_EQ(taken.collection->titles.size(), 1U);
+    const auto refused = parseCollection("<!DOCTYPE foo [\n<!ELEMENT foo ANY>\n<!ATTLIST foo bar (one|one) "
+                                         "#IMPLIED>\n]>\n<foo/>\n");
+    EXPECT_FALSE(refused.collection);
+    EXPECT_EQ(refused.problem, "line 5: the document element is \"foo\", not Collection");
 }
 
 TEST(CollectionReader, ReadsAFileLargerThanOneChunk)
