@@ -20,6 +20,10 @@ public:
     virtual int read(char* buffer, int size) = 0;
     // Goes back to the first byte, for a second look; false when the source cannot.
     virtual bool restart() { return false; }
+    // False when the bytes certainly end otherwise than an XML document in an encoding that writes
+    // ASCII as ASCII does: the last byte but the blanks (space, tab, line feed, carriage return) is no
+    // ">". True when it is, or when the source cannot tell. Leaves the source at its first byte.
+    virtual bool mayEndAsADocument() { return true; }
     std::string failure;
 };
 

@@ -525,6 +525,9 @@ void registerDecoders()
     });
 }
 
+// The bytes of the four XML blanks.
+constexpr std::string_view kBlankBytes = " \t\n\r";
+
 class MemorySource final : public ByteSource
 {
 public:
@@ -543,6 +546,12 @@ public:
     {
         bytes_ = all_;
         return true;
+    }
+
+    bool mayEndAsADocument() override
+    {
+        const auto last = all_.find_last_not_of(kBlankBytes);
+        return last != std::string_view::npos && all_[last] == '>';
     }
 
 private:
@@ -565,6 +574,23 @@ public:
             return -1;
         }
         return static_cast<int>(count);
+    }
+
+    bool mayEndAsADocument() override
+    {
+        // The end of the file, as far as a few KiB of blanks at its end let it be seen.
+        constexpr long kTail = 4096;
+        std::array<char, kTail> tail{};
+        bool mayEnd = true;
+        if (std::fseek(file_.get(), -kTail, SEEK_END) == 0 || std::fseek(file_.get(), 0, SEEK_SET) == 0) {
+            const auto count = std::fread(tail.data(), 1, tail.size(), file_.get());
+            if (!std::ferror(file_.get())) {
+                const auto last = std::string_view(tail.data(), count).find_last_not_of(kBlankBytes);
+                // All blanks: more of them may lie before, and the file may still end a document.
+                mayEnd = last == std::string_view::npos ? count == tail.size() : tail[last] == '>';
+            }
+        }
+        return restart() && mayEnd;
     }
 
     bool restart() override
@@ -674,6 +700,13 @@ CollectionReadResult parseWithParser(ByteSource& source)
 // the parser, which decides and words every refusal.
 CollectionReadResult parseFrom(ByteSource& source)
 {
+    // A file that cannot end as a document does (most often one cut short) would take the fast pass to
+    // its end only for the doubt there: the parser reads it at once.
+    if (!source.mayEndAsADocument()) {
+        if (!source.failure.empty())
+            return {std::nullopt, source.failure};
+        return parseWithParser(source);
+    }
     {
         CollectionBuilder builder;
         if (readInFastPass(source, builder) && builder.sawDocumentElement && builder.refusal.empty()) {

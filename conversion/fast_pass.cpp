@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarnwick {
 
@@ -34,6 +39,9 @@ enum ByteClass : unsigned char
     kTextStop = 8,   // what ends a run of plain character data: < & ] CR
     kValueStop = 16, // what a quoted value looks at: < & " '
 };
+
+// Bytes after the sentinel that a scan of sixteen bytes at a time may read.
+constexpr std::size_t kPadding = 16;
 
 // The byte after the text held: it stops every scan over the bytes, so that the scans need no test of
 // their own for the end. The checks let no NUL into the text.
@@ -72,17 +80,61 @@ bool isXmlCharacter(char32_t c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Eight bytes that are all printable ASCII (0x20 to 0x7F).
-bool allPrintableAscii(const unsigned char* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return ((word | (word - 0x2020202020202020ULL)) & 0x8080808080808080ULL) == 0;
-}
-
 bool isForbiddenControl(unsigned char byte)
 {
     return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+}
+
+// How many bytes from `in` need neither decoding nor a check of their own: ASCII from 0x20 up, and the
+// three blanks that are control characters. Line breaks are as frequent as every forty bytes in an
+// export, so they must not end a run.
+std::size_t plainAsciiRun(const unsigned char* const in, const unsigned char* const end)
+{
+    const unsigned char* at = in;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (end - at >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Signed, so that the bytes from 0x80 up count as below the blank too.
+        const __m128i below = _mm_cmplt_epi8(bytes, blank);
+        const __m128i allowed =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, tab)));
+        const auto others = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(allowed, below)));
+        if (others != 0)
+            return static_cast<std::size_t>(at - in) + static_cast<std::size_t>(std::countr_zero(others));
+        at += 16;
+    }
+#endif
+    while (at < end && *at < 0x80 && !isForbiddenControl(*at))
+        ++at;
+    return static_cast<std::size_t>(at - in);
+}
+
+// How many bytes from `at` are ASCII letters, counted eight at a time: most of a name. The bytes may
+// run past the text held, into the padding after the sentinel, which is no letter.
+std::size_t asciiLetters(const char* const at)
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return 0;
+    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x80 * kEach;
+    std::size_t count = 0;
+    for (;;) {
+        std::uint64_t word;
+        std::memcpy(&word, at + count, sizeof word);
+        // Lower case, without bit 7 so that no sum below carries into the next byte.
+        const std::uint64_t lower = (word | 0x20 * kEach) & ~kHigh;
+        const std::uint64_t fromA = (lower + (0x80 - 'a') * kEach) & kHigh;
+        const std::uint64_t pastZ = (lower + (0x80 - 'z' - 1) * kEach) & kHigh;
+        const std::uint64_t letters = fromA & ~pastZ & ~(word & kHigh);
+        if (letters != kHigh)
+            return count + static_cast<std::size_t>(std::countr_zero(~letters & kHigh)) / 8;
+        count += sizeof word;
+    }
 }
 
 class FastPass
@@ -97,12 +149,12 @@ public:
         for (;;) {
             compact();
             if (!ensure(at_))
-                return !doubt_ && cut_ == 0 && rootDone_ && open_.empty();
+                return !doubt_ && cut_ == 0 && rootDone_ && openEnds_.empty();
             const char c = byte(at_);
             if (c == '<') {
                 if (!markup())
                     return false;
-            } else if (open_.empty()) {
+            } else if (openEnds_.empty()) {
                 // Before and after the document element only blanks and comments.
                 if (!has(c, kBlank))
                     return false;
@@ -243,12 +295,13 @@ private:
         return space + cut_;
     }
 
-    // Room for `count` more bytes after those held, and the sentinel after them.
+    // Room for `count` more bytes after those held, the sentinel after them, and the padding that a scan
+    // of several bytes at a time may read past the sentinel.
     char* reserve(std::size_t count)
     {
-        if (size_ + count + 1 > capacity_) {
-            const std::size_t capacity = std::max(2 * capacity_, size_ + count + 1);
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (size_ + count + 1 + kPadding > capacity_) {
+            const std::size_t capacity = std::max(2 * capacity_, size_ + count + 1 + kPadding);
+            auto larger = std::make_unique<char[]>(capacity);
             if (size_ > 0)
                 std::memcpy(larger.get(), text_.get(), size_);
             text_ = std::move(larger);
@@ -283,10 +336,9 @@ private:
     {
         const unsigned char* at = in;
         while (at < end) {
-            if (end - at >= 8 && allPrintableAscii(at)) {
-                at += 8;
-                continue;
-            }
+            at += plainAsciiRun(at, end);
+            if (at == end)
+                break;
             const unsigned char lead = *at;
             if (lead < 0x80) {
                 if (isForbiddenControl(lead)) {
@@ -335,12 +387,12 @@ private:
         char* const begin = reserve(3 * count);
         char* out = begin;
         while (in < end) {
-            if (end - in >= 8 && allPrintableAscii(in)) {
-                std::memcpy(out, in, 8);
-                in += 8;
-                out += 8;
-                continue;
-            }
+            const std::size_t plain = plainAsciiRun(in, end);
+            std::memcpy(out, in, plain);
+            in += plain;
+            out += plain;
+            if (in == end)
+                break;
             const unsigned char code = *in++;
             if (code < 0x80) {
                 if (isForbiddenControl(code)) {
@@ -408,6 +460,35 @@ private:
 
     char byte(std::size_t i) const { return text_[i]; }
 
+    // The first byte from `i` on that is one of the four or the sentinel, which ends every scan; sixteen
+    // bytes at a time where the processor has the instructions for it (the padding lies past the
+    // sentinel). `stops` is the class of exactly those five bytes.
+    template <char A, char B, char C, char D>
+    std::size_t firstOf(std::size_t i, [[maybe_unused]] unsigned char stops) const
+    {
+#if defined(__SSE2__)
+        const __m128i a = _mm_set1_epi8(A);
+        const __m128i b = _mm_set1_epi8(B);
+        const __m128i c = _mm_set1_epi8(C);
+        const __m128i d = _mm_set1_epi8(D);
+        const __m128i sentinel = _mm_set1_epi8(kSentinel);
+        for (;;) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.get() + i));
+            const __m128i found =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, a), _mm_cmpeq_epi8(bytes, b)),
+                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, c), _mm_cmpeq_epi8(bytes, d)),
+                                          _mm_cmpeq_epi8(bytes, sentinel)));
+            if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(found)); mask != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(mask));
+            i += 16;
+        }
+#else
+        while (!has(byte(i), stops))
+            ++i;
+        return i;
+#endif
+    }
+
     std::string_view view(std::size_t begin, std::size_t end) const
     {
         return {text_.get() + begin, end - begin};
@@ -429,7 +510,7 @@ private:
         case '!':
             if (matches(at_, "<!--"))
                 return comment();
-            if (!open_.empty() && matches(at_, "<![CDATA["))
+            if (!openEnds_.empty() && matches(at_, "<![CDATA["))
                 return cdata();
             return false;
         case '?':
@@ -447,6 +528,7 @@ private:
             return false;
         ++i;
         for (;;) {
+            i += asciiLetters(text_.get() + i);
             while (has(byte(i), kNameChar))
                 ++i;
             if (i < size_ || !ensure(i))
@@ -473,7 +555,7 @@ private:
 
     bool startTag()
     {
-        if (rootDone_ || open_.size() >= kDeepest)
+        if (rootDone_ || openEnds_.size() >= kDeepest)
             return false;
         std::size_t i = at_ + 1;
         const std::size_t nameBegin = i;
@@ -518,7 +600,8 @@ private:
                 return false;
         }
         const std::string_view elementName(text_.get() + nameBegin, nameEnd - nameBegin);
-        open_.emplace_back(elementName);
+        openNames_.append(elementName);
+        openEnds_.push_back(openNames_.size());
         at_ = i;
         // The line is the parser's to tell: an event that needs it stops the pass, and the parser reads
         // the file again.
@@ -534,8 +617,7 @@ private:
     {
         const char quote = byte(i++);
         for (;;) {
-            while (!has(byte(i), kValueStop))
-                ++i;
+            i = firstOf<'<', '&', '"', '\''>(i, kValueStop);
             if (!ensure(i))
                 return false;
             const char c = byte(i);
@@ -602,15 +684,23 @@ private:
         return false;
     }
 
+    std::string_view openName() const
+    {
+        const std::size_t begin = openEnds_.size() > 1 ? openEnds_[openEnds_.size() - 2] : 0;
+        return std::string_view(openNames_).substr(begin, openEnds_.back() - begin);
+    }
+
     bool endTag()
     {
-        if (open_.empty())
+        if (openEnds_.empty())
             return false;
+        // The name must be the open element's, and end there: no scan of its own is needed.
+        const std::string_view open = openName();
         std::size_t i = at_ + 2;
-        const std::size_t nameBegin = i;
-        if (!name(i))
+        if (!ensure(i + open.size()) || std::memcmp(text_.get() + i, open.data(), open.size()) != 0)
             return false;
-        if (std::string_view(text_.get() + nameBegin, i - nameBegin) != open_.back())
+        i += open.size();
+        if (has(byte(i), kNameChar))
             return false;
         blanks(i);
         if (!ensure(i) || byte(i) != '>')
@@ -621,9 +711,10 @@ private:
 
     bool closeElement()
     {
-        open_.pop_back();
+        openEnds_.pop_back();
+        openNames_.resize(openEnds_.empty() ? 0 : openEnds_.back());
         events_.endElement();
-        if (open_.empty())
+        if (openEnds_.empty())
             rootDone_ = true;
         return true;
     }
@@ -699,8 +790,7 @@ private:
         std::size_t pieceBegin = i;
         const std::size_t runBegin = i;
         for (;;) {
-            while (!has(byte(i), kTextStop))
-                ++i;
+            i = firstOf<'<', '&', ']', '\r'>(i, kTextStop);
             if (i >= size_) {
                 emit(pieceBegin, i);
                 at_ = pieceBegin = i;
@@ -751,7 +841,9 @@ private:
     bool ended_ = false;
     bool doubt_ = false;
     bool rootDone_ = false;
-    std::vector<std::string> open_;
+    // The names of the open elements, one after the other, and where each ends.
+    std::string openNames_;
+    std::vector<std::size_t> openEnds_;
     std::vector<std::pair<std::size_t, std::size_t>> attributes_;
     std::string reference_;
 };

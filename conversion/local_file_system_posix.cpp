@@ -1,7 +1,9 @@
 #include "conversion/local_file_system.h"
 #include "conversion/service_error.h"
 #include "conversion/text.h"
+#include "conversion/text_store.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -17,7 +19,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -205,10 +211,107 @@ bool isTemporaryName(std::string_view name)
     return digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+struct FileIdentityHash
+{
+    std::size_t operator()(const FileIdentity& identity) const noexcept
+    {
+        return std::hash<std::uint64_t>{}(identity.file * 0x9E3779B97F4A7C15ULL ^ identity.volume);
+    }
+};
+
+// Every save of this process that changed an entry in some export folder, counted: a run that reads
+// ahead learns from it that a nested run has written since.
+std::atomic<std::uint64_t>& changesInThisProcess()
+{
+    static std::atomic<std::uint64_t> changes{0};
+    return changes;
+}
+
+// Larger files are no disc-ID files of this program, and are compared at their save as before.
+constexpr std::size_t kLongestFileReadAhead = 64 * 1024;
+// What the files read ahead may hold in memory together, and how many of them there may be (each costs
+// about 300 bytes besides its bytes): a rerun holds a few MB more than a first run, and the files past
+// either limit are compared at their save.
+constexpr std::size_t kReadAheadBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMostFilesReadAhead = 65536;
+
+// A disc-ID file as it was when the run took the folder: its bytes and its identity.
+struct FileReadAhead
+{
+    std::string_view bytes;
+    FileIdentity identity;
+};
+
+// What the folder held when a run took it, read on a thread of its own while the run reads its
+// collection: a rerun then compares its files with bytes in memory, and the system calls of the
+// comparisons overlap the reading. The thread only reads; the run writes nothing before its collection
+// has been read whole.
+struct ReadAhead
+{
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    // The names to read, listed before the thread starts.
+    std::vector<std::string_view> names;
+    // Written by the thread, read by the run only once the thread has ended.
+    TextStore texts;
+    std::unordered_map<std::string_view, FileReadAhead> files;
+    std::size_t bytesKept = 0;
+    // The changes of this process when the reading began.
+    std::uint64_t changesBefore = 0;
+};
+
+// Reads a regular file of at most kLongestFileReadAhead bytes whole, opened without blocking and
+// without following a link, as a comparison at a save opens it. Nothing for anything else.
+std::optional<FileReadAhead> readFileAhead(int folder, const char* name, std::string& buffer)
+{
+    Descriptor file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file)
+        return std::nullopt;
+    struct stat status
+    {};
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0 ||
+        static_cast<std::size_t>(status.st_size) > kLongestFileReadAhead)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    // One byte more than the size shows a file that has grown since.
+    buffer.resize(size + 1);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto count = ::read(file.get(), buffer.data() + done, buffer.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += static_cast<std::size_t>(count);
+        if (done == size)
+            break; // a regular file gives all it has to one read: a longer one gave the extra byte
+    }
+    if (done != size)
+        return std::nullopt;
+    return FileReadAhead{std::string_view(buffer.data(), size), identityOf(status)};
+}
+
+// The thread's work: reads the listed files, until it is told to stop.
+void readFilesAhead(int folder, ReadAhead& ahead)
+{
+    std::string buffer;
+    for (const auto name : ahead.names) {
+        if (ahead.stop.load(std::memory_order_relaxed) || ahead.bytesKept >= kReadAheadBytes)
+            break;
+        // The name is followed by a NUL in the store.
+        if (const auto file = readFileAhead(folder, name.data(), buffer)) {
+            ahead.files.emplace(name, FileReadAhead{ahead.texts.keep(file->bytes), file->identity});
+            ahead.bytesKept += name.size() + file->bytes.size();
+        }
+    }
+    ahead.names = {};
+}
+
 // Removes the temporary files that killed saves left in the folder. Only while the folder is held: a
 // run of another process that writes there meanwhile would otherwise lose the file it is writing.
-// Whether the folder holds nothing else, as far as the listing saw.
-bool removeLeftTemporaryFiles(int heldFolder)
+// Whether the folder holds nothing else, as far as the listing saw. The names of the regular files that
+// may be disc-ID files of a run go to `ahead` (where given), to be read there.
+bool removeLeftTemporaryFiles(int heldFolder, ReadAhead* ahead)
 {
     const int listed = ::openat(heldFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
@@ -225,6 +328,20 @@ bool removeLeftTemporaryFiles(int heldFolder)
             continue;
         if (!isTemporaryName(entry->d_name)) {
             empty = false;
+            // A device or a pipe is never opened; an entry of unknown type is looked at first.
+            if (ahead == nullptr || ahead->names.size() >= kMostFilesReadAhead ||
+                !name.ends_with(".dvdid.xml"))
+                continue;
+            struct stat status
+            {};
+            if (entry->d_type == DT_REG ||
+                (entry->d_type == DT_UNKNOWN &&
+                 ::fstatat(heldFolder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISREG(status.st_mode))) {
+                // Kept with its NUL, so that the thread can pass it to the system as it is.
+                const auto kept = ahead->texts.keep(std::string_view(entry->d_name, name.size() + 1));
+                ahead->names.push_back(kept.substr(0, name.size()));
+            }
             continue;
         }
         struct stat status
@@ -307,9 +424,18 @@ public:
         }
         hold_ = std::move(hold);
         FolderHold::note(identity, hold_);
-        emptyWhenHeld_ = removeLeftTemporaryFiles(hold_->fd());
+        startReadingAhead();
         return true;
     }
+
+    ~LocalExportFolder() override
+    {
+        if (readAhead_)
+            readAhead_->stop = true;
+        finishReadingAhead();
+    }
+    LocalExportFolder(const LocalExportFolder&) = delete;
+    LocalExportFolder& operator=(const LocalExportFolder&) = delete;
 
     SavedFile SaveFile(const std::string& fileName, std::string_view bytes) override
     {
@@ -325,11 +451,107 @@ public:
     }
 
 private:
+    // Takes what the folder holds: removes the temporary files left by a kill and looks whether the
+    // folder is empty. In a folder that is not, the files that a rerun compares are read on a thread of
+    // their own while the run reads its collection. A test that puts entries at a name after the look
+    // reads nothing ahead: that look is the save's own.
+    void startReadingAhead()
+    {
+        auto ahead = std::make_unique<ReadAhead>();
+        ahead->changesBefore = changesInThisProcess().load();
+        try {
+            // Where the folder text ends in a part of the names, a name as listed is no name of a save.
+            const bool readFiles = !afterLook_ && namePrefix_.empty();
+            emptyWhenHeld_ = removeLeftTemporaryFiles(hold_->fd(), readFiles ? ahead.get() : nullptr);
+            if (ahead->names.empty())
+                return;
+            ahead->thread = std::thread([work = ahead.get(), fd = hold_->fd()] {
+                try {
+                    readFilesAhead(fd, *work);
+                } catch (const std::exception&) {
+                    // Out of memory: the files are compared at their saves, as without the reading.
+                    work->files = {};
+                }
+            });
+            readAhead_ = std::move(ahead);
+        } catch (const std::exception&) {
+            // Out of memory or no thread: the files are compared at their saves.
+        }
+    }
+
+    void finishReadingAhead()
+    {
+        if (!readAhead_ || !readAhead_->thread.joinable())
+            return;
+        readAhead_->thread.join();
+    }
+
+    // The file read ahead under that name, while it can stand for what the name leads to now: nothing
+    // once a run of this process has changed an entry of this folder since (a nested run, at an event
+    // point), nor for a file that this run has replaced since.
+    const FileReadAhead* fileReadAhead(std::string_view name)
+    {
+        if (!readAhead_ || readAhead_->files.empty())
+            return nullptr;
+        if (changesInThisProcess().load() != readAhead_->changesBefore + ownChanges_) {
+            readAhead_->files = {};
+            return nullptr;
+        }
+        const auto found = readAhead_->files.find(name);
+        if (found == readAhead_->files.end() || replaced_.contains(found->second.identity))
+            return nullptr;
+        return &found->second;
+    }
+
+    // Notes a change of the entry at `name`, so that no run of this process takes what it read ahead for
+    // the old entry.
+    void noteChanged(const std::string& name, bool replaced)
+    {
+        changesInThisProcess().fetch_add(1);
+        ++ownChanges_;
+        if (!readAhead_ || readAhead_->files.empty())
+            return;
+        readAhead_->files.erase(name);
+        // On a folder that ignores letter case another spelling leads to the replaced file too: its
+        // identity tells. Where the save did not see what it replaced, nothing read ahead is trusted.
+        if (replaced && replacedIdentity_)
+            replaced_.insert(*replacedIdentity_);
+        else if (replaced)
+            readAhead_->files = {};
+    }
+
     // Nothing when `keep` (where given) kept the regular file found at the name.
     std::optional<SavedFile> save(const std::string& fileName, std::string_view bytes, const Keep* keep)
     {
-        const auto path = path_ + fileName;
+        finishReadingAhead();
+        // A rerun: the file read ahead holds these bytes, and no save has changed its entry since. (A
+        // name read from the folder is a plain one.)
+        if (namePrefix_.empty()) {
+            if (const auto* ahead = fileReadAhead(fileName); ahead != nullptr && ahead->bytes == bytes) {
+                if (keep && (*keep)(ahead->identity))
+                    return std::nullopt;
+                return SavedFile{SaveOutcome::Unchanged, ahead->identity};
+            }
+        }
         const auto name = namePrefix_ + fileName;
+        std::optional<SavedFile> saved;
+        try {
+            saved = saveLooked(fileName, name, bytes, keep);
+        } catch (...) {
+            // A save that failed part of the way may still have changed the entry.
+            noteChanged(name, true);
+            throw;
+        }
+        if (saved && (saved->outcome == SaveOutcome::Created || saved->outcome == SaveOutcome::Replaced))
+            noteChanged(name, saved->outcome == SaveOutcome::Replaced);
+        return saved;
+    }
+
+    std::optional<SavedFile> saveLooked(const std::string& fileName, const std::string& name,
+                                        std::string_view bytes, const Keep* keep)
+    {
+        const auto path = path_ + fileName;
+        replacedIdentity_.reset();
         if (!isPlainName(name))
             fail(kCouldNotWrite, path, errorOf(std::errc::invalid_argument));
         if (openError_)
@@ -347,6 +569,8 @@ private:
         const auto entry = entryOf(name);
         if (!entry.exists && errno != ENOENT)
             fail(kCouldNotWrite, path, lastError());
+        if (entry.exists)
+            replacedIdentity_ = identityOf(entry.status);
         // A folder is never replaced: its files would go with it.
         if (entry.exists && S_ISDIR(entry.status.st_mode))
             return SavedFile{SaveOutcome::Taken, {}, TakenBy::Folder};
@@ -709,6 +933,13 @@ private:
     NewNames newNames_;
     std::shared_ptr<FolderHold> hold_; // from TryToHold on
     LocalFileSystem::AfterLook afterLook_;
+    // From TryToHold on; its thread ends at the first save, or with the folder.
+    std::unique_ptr<ReadAhead> readAhead_;
+    // The changes that this folder's saves made, and the files that they replaced.
+    std::uint64_t ownChanges_ = 0;
+    std::unordered_set<FileIdentity, FileIdentityHash> replaced_;
+    // What the look of the current save found at the name.
+    std::optional<FileIdentity> replacedIdentity_;
 };
 
 } // namespace

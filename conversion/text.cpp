@@ -111,6 +111,9 @@ bool belongsToThePrevious(char32_t c)
 
 std::string_view startWithin(std::string_view utf8, std::size_t limit)
 {
+    // Nearly every title fits whole: no character needs a look then.
+    if (utf8.size() <= limit)
+        return utf8;
     // The end of the last character that may end the start: one that no mark follows.
     std::size_t end = 0;
     std::size_t cut = 0;

@@ -43,6 +43,7 @@ void FormBehaviour::Form_Unload()
 
 void FormBehaviour::cbStart_Click()
 {
+    lastFullPass_.reset();
     ++runDepth_;
     runConversion(*this, fileSystem_);
     --runDepth_;
@@ -75,8 +76,15 @@ MessageAnswer FormBehaviour::ShowMessage(const Message& message)
 
 bool FormBehaviour::ProcessPendingEvents()
 {
-    if (!unloaded_)
+    if (unloaded_)
+        return false;
+    const auto time = now();
+    if (!lastFullPass_ || time - *lastFullPass_ >= kFrame) {
+        lastFullPass_ = time;
         pumpEvents();
+    } else {
+        pumpPostedEvents();
+    }
     return !unloaded_;
 }
 

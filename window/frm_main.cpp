@@ -212,8 +212,14 @@ void frmMain::layOut()
 {
     const auto geometry = frontend::layOutForm(measuredNeeds(), 1, width());
     for (const auto& layout : frontend::kControls) {
-        findChild<QWidget*>(qString(layout.name), Qt::FindDirectChildrenOnly)
-            ->setGeometry(qRect(geometry.of(layout.control)));
+        auto* control = findChild<QWidget*>(qString(layout.name), Qt::FindDirectChildrenOnly);
+        const auto place = qRect(geometry.of(layout.control));
+        // The progress label takes a new text after every title. Were its size free, each text would
+        // ask the window for a new layout (an event posted, and the next event pass woken for it), which
+        // the window never uses: it places its controls itself, for the widest progress text.
+        if (control == labelProgress)
+            labelProgress->setFixedSize(place.size());
+        control->setGeometry(place);
     }
     for (const auto& layout : frontend::kChoosers)
         chooserButton(layout.chooser)->setGeometry(qRect(geometry.of(layout.chooser)));
@@ -344,6 +350,18 @@ MessageAnswer frmMain::showMessageBox(const Message& message)
 void frmMain::pumpEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::chrono::milliseconds frmMain::now() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void frmMain::pumpPostedEvents()
+{
+    // Queued calls and posted events of this thread, with no look at the display connection.
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace tarnwick::window

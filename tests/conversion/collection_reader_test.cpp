@@ -5,6 +5,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string_view>
@@ -26,8 +27,11 @@ namespace {
 
 using namespace std::literals;
 using test::collectionOf;
+using test::discOf;
+using test::kIdA;
 using test::samplePath;
 using test::TempFolder;
+using test::titleOf;
 using test::writeFile;
 
 Collection parsed(const std::string& xml)
@@ -646,6 +650,74 @@ TEST(CollectionReader, ReadsAFileLargerThanOneChunk)
     ASSERT_EQ(result.collection->titles[4321].discs.size(), 1U);
     EXPECT_EQ(result.collection->titles[4321].discs[0].sideA, "1000000000004321");
 }
+
+// A file whose last byte but the blanks is no ">" ends no document; it goes to the parser at once,
+// which gives the same answer as ever: a file cut short, text after the end, and, as the sound forms
+// beside them, blanks, a comment and a processing instruction after the end.
+TEST(CollectionReader, TheEndOfAFileDecidesNothingButTheWayItIsRead)
+{
+    TempFolder folder;
+    const auto whole = collectionOf(titleOf("T", discOf(kIdA)));
+    const auto cut = whole.substr(0, whole.size() - 1);
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut short inside the last end tag", cut},
+        {"cut short after the first title", whole.substr(0, whole.find("</DVD>") + 6)},
+        {"text after the end", whole + "x"},
+        {"text and blanks after the end", whole + "x \r\n\t"},
+        {"only blanks", " \r\n\t"},
+        {"empty", ""},
+        {"blanks after the end", whole + " \r\n\t"},
+        {"a comment after the end", whole + "<!-- end -->\n"},
+        {"a processing instruction after the end", whole + "<?end?>"},
+        {"more blanks after the end than the look at the end takes", whole + std::string(5000, ' ')},
+        {"cut short, then more blanks than the look takes", cut + std::string(5000, '\n')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(folder.path() / "c.xml", bytes);
+        const auto read = readCollectionFile(folder.pathOf("c.xml"));
+        const auto byParser = parseCollectionWithParser(bytes);
+        EXPECT_EQ(read.problem, byParser.problem);
+        EXPECT_EQ(read.collection, byParser.collection);
+        const auto inMemory = parseCollection(bytes);
+        EXPECT_EQ(inMemory.problem, byParser.problem);
+        EXPECT_EQ(inMemory.collection, byParser.collection);
+    }
+}
+
+#ifndef _WIN32
+// The bytes that this process has read so far.
+long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    ADD_FAILURE() << "no rchar in /proc/self/io";
+    return 0;
+}
+
+// A file cut short is read once, by the parser: the fast pass would read it whole only to doubt at its
+// end and hand it over.
+TEST(CollectionReader, AFileCutShortIsReadOnce)
+{
+    TempFolder folder;
+    std::string body;
+    for (int i = 0; i < 5000; ++i)
+        body += titleOf("Title " + std::to_string(i), discOf(kIdA)) + std::string(200, ' ');
+    const auto whole = collectionOf(body);
+    writeFile(folder.path() / "cut.xml", whole.substr(0, whole.size() - 3));
+    const long before = bytesReadSoFar();
+    const auto read = readCollectionFile(folder.pathOf("cut.xml"));
+    const long readBytes = bytesReadSoFar() - before;
+    EXPECT_FALSE(read.collection);
+    EXPECT_NE(read.problem.find("line"), std::string::npos) << read.problem;
+    EXPECT_LT(readBytes, static_cast<long>(whole.size() + whole.size() / 4));
+}
+#endif
 
 TEST(CollectionReader, ReadsTheRealExports)
 {

@@ -7,6 +7,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -321,6 +322,84 @@ TEST_P(LocalFileSystemTest, AnEntryPutIntoAFolderThatWasEmptyIsMetAsIfItHadBeenT
     EXPECT_EQ(readFile(folder.path() / "New_1A.dvdid.xml"), "newer");
     EXPECT_EQ(listFolder(folder.path()),
               "Folder_1A.dvdid.xml\nNew_1A.dvdid.xml\nOther_1A.dvdid.xml\nSame_1A.dvdid.xml");
+}
+
+// The read system calls that this process has made so far.
+long readCallsSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value) {
+        if (key == "syscr:")
+            return value;
+    }
+    ADD_FAILURE() << "no syscr in /proc/self/io";
+    return 0;
+}
+
+// A rerun reads the files that the folder held when it took it while its collection is read, so that
+// the saves themselves compare with bytes in memory and read nothing; what they found is what a
+// comparison at the save finds, identity included. A pipe is not opened, and a file too large to be a
+// disc-ID file is compared at its save.
+TEST_P(LocalFileSystemTest, ARerunComparesWithTheFilesReadWhenItTookTheFolder)
+{
+    const auto& root = folder.path();
+    writeFile(root / "A_1A.dvdid.xml", "first");
+    writeFile(root / "B_1B.dvdid.xml", "second");
+    writeFile(root / "Changed_1A.dvdid.xml", "older");
+    const std::string large(100 * 1024, 'x');
+    writeFile(root / "Large_1A.dvdid.xml", large);
+    ASSERT_EQ(::mkfifo((root / "Pipe_1A.dvdid.xml").c_str(), 0600), 0);
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(exportFolder->TryToHold());
+    EXPECT_EQ(exportFolder->SaveFile("New_1A.dvdid.xml", "new").outcome, SaveOutcome::Created);
+
+    // Two readings of the count in a row show what one reading costs.
+    const long firstLook = readCallsSoFar();
+    const long costOfALook = readCallsSoFar() - firstLook;
+    const long before = readCallsSoFar();
+    const auto first = exportFolder->SaveFile("A_1A.dvdid.xml", "first");
+    const auto second = exportFolder->SaveFile("B_1B.dvdid.xml", "second");
+    EXPECT_EQ(readCallsSoFar() - before, costOfALook);
+    EXPECT_EQ(first.outcome, SaveOutcome::Unchanged);
+    EXPECT_EQ(first.identity, identityAt(root / "A_1A.dvdid.xml"));
+    EXPECT_EQ(second.outcome, SaveOutcome::Unchanged);
+    EXPECT_EQ(second.identity, identityAt(root / "B_1B.dvdid.xml"));
+
+    EXPECT_EQ(exportFolder->SaveFile("Changed_1A.dvdid.xml", "newer").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(exportFolder->SaveFile("Large_1A.dvdid.xml", large).outcome, SaveOutcome::Unchanged);
+    EXPECT_EQ(exportFolder->SaveFile("Pipe_1A.dvdid.xml", "pipe").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(readFile(root / "Changed_1A.dvdid.xml"), "newer");
+    EXPECT_EQ(readFile(root / "Pipe_1A.dvdid.xml"), "pipe");
+}
+
+// What was read ahead stands for a name only while nothing has changed its entry since: a save of this
+// run, or of a run nested in it at an event point, makes the next save of that name compare anew.
+TEST_P(LocalFileSystemTest, AFileChangedSinceItWasReadAheadIsComparedAnew)
+{
+    const auto& root = folder.path();
+    for (const auto* name : {"Own_1A.dvdid.xml", "Nested_1A.dvdid.xml", "NestedEarly_1A.dvdid.xml"})
+        writeFile(root / name, "old");
+    const auto exportFolder = fileSystem.OpenExportFolder(folder.withSeparator());
+    ASSERT_TRUE(exportFolder->TryToHold());
+    // A nested run before the first save of the run, while the folder may still be being read.
+    {
+        const auto nested = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(nested->TryToHold());
+        EXPECT_EQ(nested->SaveFile("NestedEarly_1A.dvdid.xml", "nested").outcome, SaveOutcome::Replaced);
+    }
+    EXPECT_EQ(exportFolder->SaveFile("Own_1A.dvdid.xml", "new").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(exportFolder->SaveFile("Own_1A.dvdid.xml", "old").outcome, SaveOutcome::Replaced);
+    EXPECT_EQ(exportFolder->SaveFile("NestedEarly_1A.dvdid.xml", "old").outcome, SaveOutcome::Replaced);
+    {
+        const auto nested = fileSystem.OpenExportFolder(folder.withSeparator());
+        ASSERT_TRUE(nested->TryToHold());
+        EXPECT_EQ(nested->SaveFile("Nested_1A.dvdid.xml", "nested").outcome, SaveOutcome::Replaced);
+    }
+    EXPECT_EQ(exportFolder->SaveFile("Nested_1A.dvdid.xml", "old").outcome, SaveOutcome::Replaced);
+    for (const auto* name : {"Own_1A.dvdid.xml", "Nested_1A.dvdid.xml", "NestedEarly_1A.dvdid.xml"})
+        EXPECT_EQ(readFile(root / name), "old") << name;
 }
 
 // A folder that takes no new entry, holding files that may be written: a file with one name is

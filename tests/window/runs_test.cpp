@@ -87,6 +87,25 @@ private:
     QLabel* label_;
 };
 
+// Counts the events of one type that reach an object.
+class EventCount : public QObject
+{
+public:
+    EventCount(QObject* watched, QEvent::Type type) : type_(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
 // A window whose two boxes point at a collection of three titles and an existing, empty export folder.
 struct ThreeTitleRun
 {
@@ -267,6 +286,27 @@ private slots:
         // It moves: a burst that lasts several frames is drawn more than once on the way.
         if (frames >= 4)
             QVERIFY2(drawnDuringTheBurst >= 2, qPrintable(QString::number(drawnDuringTheBurst)));
+    }
+
+    // A new progress text after every title asks the window for no new layout: the window places its
+    // controls itself, for the widest progress text, and each such request would be an event posted
+    // and an event pass woken for nothing.
+    void aNewProgressTextAsksForNoNewLayout()
+    {
+        frmMain window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        EventCount layoutRequests(&window, QEvent::LayoutRequest);
+        const auto placed = window.labelProgress->geometry();
+        for (const auto* caption : {"Loading Profiler XML...", "Progress: 1/100000", "Progress: 99999/100000",
+                                    "Progress: 100000/100000"}) {
+            window.SetCaption(caption);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(layoutRequests.count, 0);
+        QCOMPARE(window.labelProgress->geometry(), placed);
+        QCOMPARE(window.labelProgress->text(), QStringLiteral("Progress: 100000/100000"));
     }
 
     // A logout while the create question is open: the close wins, no folder is made.
