@@ -2,7 +2,10 @@
 ; under the user's own programs folder, a Start-menu shortcut and an entry in Apps & features.
 ; cmake/windows-package.cmake builds it from the staged folder:
 ;   makensis -DVERSION=0.2.0.4 -DDISPLAY_VERSION=0.02.0004 -DSTAGE=FOLDER -DICON=Tarnwick.ico
-;            -DOUTFILE=Tarnwick-0.2.0.4-setup.exe tarnwick.nsi
+;            -DOUTFILE=Tarnwick-0.2.0.4-setup.exe -DLANGUAGES=installer_languages.nsh tarnwick.nsi
+; It speaks the user's language of Windows where it has it (English, German, French), else English:
+; NSIS's own pages in its language files, the installer's own texts as LangStrings in LANGUAGES,
+; which packaging/nsis_lang_strings.cpp makes from the programs' catalogues (translations/*.po).
 ; Silent for deployment: "/S" installs, "/D=FOLDER" (last) chooses the folder; "Uninstall.exe /S"
 ; removes it, keeping the user's remembered paths unless "/RemoveSettings" is given too. A silent
 ; install over a newer version needs "/AllowDowngrade". Exit codes besides NSIS's own (0 done, 1
@@ -44,18 +47,19 @@ BrandingText "${PRODUCT} ${DISPLAY_VERSION}"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${DISPLAY_VERSION} for you alone, without administrator rights.$\r$\n$\r$\n${PRODUCT} turns the collection file that DVD Profiler exports as XML into disc-ID files for media-center software.$\r$\n$\r$\nIt runs on ${MINIMUM_WINDOWS} and later.$\r$\n$\r$\nAn installed older version is replaced; your remembered paths stay."
+!define MUI_WELCOMEPAGE_TEXT "$(WELCOME_TEXT)"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\Tarnwick.exe"
-!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\$(README_FILE)"
 !define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-!insertmacro MUI_LANGUAGE "English"
+; MUI_LANGUAGE for each language, English first (the fallback), and the installer's texts in it.
+!include "${LANGUAGES}"
 
 ; A running program holds its file open, and the window writes its settings back when it closes: an
 ; install or an uninstall while it runs would leave a broken copy behind, or undo the removal of the
@@ -67,7 +71,7 @@ BrandingText "${PRODUCT} ${DISPLAY_VERSION}"
             ${Break}
         ${EndIf}
         System::Call 'kernel32::CloseHandle(p r9)'
-        ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} is running. Close it and press Retry." /SD IDCANCEL IDRETRY`
+        ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(RUNNING)" /SD IDCANCEL IDRETRY`
             SetErrorLevel ${EXIT_RUNNING}
             Quit
         ${EndIf}
@@ -86,12 +90,12 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright (c) 2026 the T
 Function .onInit
     SetShellVarContext current
     ${IfNot} ${AtLeastWin7}
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs ${MINIMUM_WINDOWS} or later." /SD IDOK
+        MessageBox MB_OK|MB_ICONSTOP "$(NEEDS_WINDOWS)" /SD IDOK
         Abort
     ${EndIf}
     ${If} ${IsWin7}
     ${AndIfNot} ${AtLeastServicePack} 1
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs ${MINIMUM_WINDOWS} or later: install Service Pack 1 first." /SD IDOK
+        MessageBox MB_OK|MB_ICONSTOP "$(NEEDS_SERVICE_PACK)" /SD IDOK
         Abort
     ${EndIf}
     !insertmacro RefuseWhileRunning
@@ -106,7 +110,7 @@ Function .onInit
         ${GetOptions} $R2 "/AllowDowngrade" $R3
         ${If} $R1 == 2
         ${AndIf} ${Errors}
-            ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "${PRODUCT} $R0 is installed, which is newer than this ${DISPLAY_VERSION}. Replace it with the older version?" /SD IDNO IDYES`
+            ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$(NEWER_INSTALLED)" /SD IDNO IDYES`
                 SetErrorLevel ${EXIT_NEWER_INSTALLED}
                 Quit
             ${EndIf}
@@ -125,7 +129,7 @@ Function RemoveCopy
         ExecWait '"$R1\Uninstall.exe" /S _?=$R1' $R2
         ${If} ${Errors}
         ${OrIf} $R2 != 0
-            MessageBox MB_OK|MB_ICONSTOP "The installed ${PRODUCT} in $R1 could not be removed. Nothing was installed." /SD IDOK
+            MessageBox MB_OK|MB_ICONSTOP "$(NOT_REMOVED)" /SD IDOK
             SetErrorLevel 2
             Quit
         ${EndIf}
@@ -155,7 +159,7 @@ Section "Tarnwick"
     SetOutPath "$INSTDIR"
     File "${STAGE}\Tarnwick.exe"
     File "${STAGE}\tarnwick-convert.exe"
-    File "${STAGE}\README.txt"
+    !insertmacro InstallReadmes
     File "${STAGE}\LICENSE.txt"
     SetOutPath "$INSTDIR\notices"
     File "${STAGE}\notices\*.txt"
@@ -163,7 +167,7 @@ Section "Tarnwick"
     WriteUninstaller "$INSTDIR\Uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\Tarnwick.lnk" "$INSTDIR\Tarnwick.exe" "" "$INSTDIR\Tarnwick.exe" 0 \
-        SW_SHOWNORMAL "" "${PRODUCT} ${DISPLAY_VERSION}: disc-ID files from DVD Profiler exports"
+        SW_SHOWNORMAL "" "$(SHORTCUT_DESCRIPTION)"
 
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${DISPLAY_VERSION}"
@@ -187,7 +191,7 @@ Section "Uninstall"
     !insertmacro RefuseWhileRunning
     Delete "$INSTDIR\Tarnwick.exe"
     Delete "$INSTDIR\tarnwick-convert.exe"
-    Delete "$INSTDIR\README.txt"
+    !insertmacro DeleteReadmes
     Delete "$INSTDIR\LICENSE.txt"
     Delete "$INSTDIR\notices\*.txt"
     RMDir "$INSTDIR\notices"
@@ -205,7 +209,7 @@ Section "Uninstall"
     ${un.GetOptions} $R0 "/RemoveSettings" $R1
     ${IfNot} ${Errors}
         DeleteRegKey HKCU "${SETTINGS_KEY}"
-    ${ElseIf} ${Cmd} `MessageBox MB_YESNO|MB_DEFBUTTON2 "Also remove the paths that ${PRODUCT} remembers (the collection file and the export folder)?" /SD IDNO IDYES`
+    ${ElseIf} ${Cmd} `MessageBox MB_YESNO|MB_DEFBUTTON2 "$(REMOVE_SETTINGS)" /SD IDNO IDYES`
         DeleteRegKey HKCU "${SETTINGS_KEY}"
     ${EndIf}
 SectionEnd

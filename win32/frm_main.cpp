@@ -1,6 +1,7 @@
 #include "win32/frm_main.h"
 
 #include "conversion/service_error.h"
+#include "conversion/translation.h"
 #include "conversion/user_path.h"
 #include "conversion/windows_text.h"
 #include "win32/dpi.h"
@@ -81,10 +82,15 @@ int scaled(int pixelsAt96Dpi, UINT dpi)
     return MulDiv(pixelsAt96Dpi, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
 }
 
-[[noreturn]] void failWithSystemReason(const std::string& what)
+// The text of a failed call, `pattern` with %1 for the system's reason of it and %2 for `name`.
+[[noreturn]] void failWithSystemReason(std::string_view pattern, std::string_view name = {})
 {
-    throw ServiceError(what + ": " + windows::systemReason(GetLastError()));
+    const auto reason = windows::systemReason(GetLastError());
+    throw ServiceError(i18n::format(i18n::tr(pattern), {reason, name}));
 }
+
+// Translators: %2 is the name of a control in the code ("labelProfilerXML"), %1 the system's reason.
+constexpr std::string_view kCouldNotCreateControl = i18n::translatable("Could not create the control %2: %1");
 
 void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
 {
@@ -102,7 +108,7 @@ void registerWindowClass(HINSTANCE instance, WNDPROC procedure)
     windowClass.hbrBackground = GetSysColorBrush(COLOR_3DFACE);
     windowClass.lpszClassName = kWindowClass;
     if (RegisterClassExW(&windowClass) == 0)
-        failWithSystemReason("Could not register the window class");
+        failWithSystemReason(i18n::translatable("Could not register the window class: %1"));
 }
 
 struct NativeKind
@@ -131,6 +137,15 @@ std::wstring textOf(HWND control)
     text.resize(
         static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
     return text;
+}
+
+// The texts that a run gives labelProgress, in the language in use.
+std::vector<std::wstring> progressTexts()
+{
+    std::vector<std::wstring> texts;
+    for (const auto& sample : frontend::kProgressSamples)
+        texts.push_back(windows::toWide(sample));
+    return texts;
 }
 
 // What a push button's edge and focus rectangle take from each side of its text, at 96 DPI.
@@ -177,18 +192,19 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
     CreateWindowExW(0, kWindowClass, L"Tarnwick", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     frontend::kClientWidth, frontend::kClientHeight, nullptr, nullptr, instance, this);
     if (!window_)
-        failWithSystemReason("Could not create the window");
+        failWithSystemReason(i18n::translatable("Could not create the window: %1"));
 
     for (const auto& layout : frontend::kControls) {
         const auto kind = nativeKindOf(layout.kind);
-        const auto text = windows::toWide(
-            layout.control == Control::labelCopyright ? frontend::creditText() : std::string(layout.text));
+        const auto text =
+            windows::toWide(layout.control == Control::labelCopyright ? frontend::creditText()
+                                                                      : std::string(i18n::tr(layout.text)));
         auto* control = CreateWindowExW(kind.extendedStyle, kind.className, text.c_str(),
                                         WS_CHILD | WS_VISIBLE | kind.style, 0, 0, 0, 0, window_.get(),
                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.control))),
                                         instance, nullptr);
         if (control == nullptr)
-            failWithSystemReason("Could not create the control " + std::string(layout.name));
+            failWithSystemReason(kCouldNotCreateControl, layout.name);
         controls_[static_cast<std::size_t>(layout.control)] = control;
         // A text box sets no length limit of its own (an edit control's default is 30,000 characters).
         if (layout.kind == ControlKind::TextBox)
@@ -201,7 +217,7 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, window_.get(),
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(idOf(layout.chooser))), instance, nullptr);
         if (button == nullptr)
-            failWithSystemReason("Could not create the control " + std::string(layout.name));
+            failWithSystemReason(kCouldNotCreateControl, layout.name);
         choosers_[static_cast<std::size_t>(layout.chooser)] = button;
     }
     // "..." says nothing to a screen reader: each chooser gets its name through the accessibility
@@ -211,7 +227,7 @@ frmMain::frmMain(std::unique_ptr<frontend::PathStore> store, FileSystem& fileSys
         for (const auto& layout : frontend::kChoosers) {
             accessibleNames_->SetHwndPropStr(control(layout.chooser), static_cast<DWORD>(OBJID_CLIENT),
                                              CHILDID_SELF, PROPID_ACC_NAME,
-                                             windows::toWide(std::string(layout.accessibleName)).c_str());
+                                             windows::toWide(i18n::tr(layout.accessibleName)).c_str());
         }
     }
     // The shell makes its completion list after every control, so each label still directly
@@ -320,9 +336,8 @@ frontend::FormNeeds frmMain::measuredNeeds() const
         case ControlKind::Label: {
             auto extent = extentIn(control, textOf(control));
             if (layout.control == Control::labelProgress) {
-                for (const auto sample : frontend::kProgressSamples)
-                    extent.cx =
-                        std::max(extent.cx, extentIn(control, windows::toWide(std::string(sample))).cx);
+                for (const auto& sample : progressTexts())
+                    extent.cx = std::max(extent.cx, extentIn(control, sample).cx);
             }
             need = {static_cast<int>(extent.cx), static_cast<int>(extentIn(control, tallest).cy)};
             break;
@@ -388,8 +403,8 @@ std::vector<std::string> frmMain::controlsWhoseTextDoesNotFit() const
         std::vector<std::wstring> texts{
             layout.kind == ControlKind::TextBox ? std::wstring() : textOf(control(layout.control))};
         if (layout.control == Control::labelProgress) {
-            for (const auto sample : frontend::kProgressSamples)
-                texts.push_back(windows::toWide(std::string(sample)));
+            const auto samples = progressTexts();
+            texts.insert(texts.end(), samples.begin(), samples.end());
         }
         if (!std::all_of(texts.begin(), texts.end(),
                          [&](const auto& text) { return fits(layout.control, text); }))
@@ -449,9 +464,11 @@ void frmMain::choose(frontend::Chooser which)
     options |= FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR;
     options |= pickFolder ? FOS_PICKFOLDERS : FOS_FILEMUSTEXIST;
     dialog->SetOptions(options);
-    dialog->SetTitle(windows::toWide(std::string(layout.accessibleName)).c_str());
+    dialog->SetTitle(windows::toWide(i18n::tr(layout.accessibleName)).c_str());
     if (!pickFolder) {
-        const COMDLG_FILTERSPEC types[] = {{L"XML files (*.xml)", L"*.xml"}, {L"All files (*.*)", L"*.*"}};
+        const auto xmlFiles = windows::toWide(i18n::tr("XML files (*.xml)"));
+        const auto allFiles = windows::toWide(i18n::tr("All files (*.*)"));
+        const COMDLG_FILTERSPEC types[] = {{xmlFiles.c_str(), L"*.xml"}, {allFiles.c_str(), L"*.*"}};
         dialog->SetFileTypes(static_cast<UINT>(std::size(types)), types);
         dialog->SetFileTypeIndex(1);
         dialog->SetDefaultExtension(L"xml");

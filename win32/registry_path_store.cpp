@@ -1,5 +1,6 @@
 #include "win32/registry_path_store.h"
 
+#include "conversion/translation.h"
 #include "conversion/windows_text.h"
 
 #include <windows.h>
@@ -96,8 +97,8 @@ std::string RegistryPathStore::store(const std::string& profilerXml, const std::
         status = RegFlushKey(settings.key);
     if (status == ERROR_SUCCESS)
         return {};
-    return "Could not save the paths to \"" + location() +
-           "\": " + windows::systemReason(static_cast<unsigned long>(status));
+    return i18n::format(i18n::tr("Could not save the paths to \"%1\": %2"),
+                        {location(), windows::systemReason(static_cast<unsigned long>(status))});
 }
 
 } // namespace tarnwick::win32

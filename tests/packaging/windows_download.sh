@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a Windows user downloads as a zip: both programs stripped, with version information 0.2.0.4;
-# README.txt and LICENSE.txt for people and the three licence notices, every one with CRLF line ends;
-# nothing for developers (README.md). The installer carries version information 0.2.0.4 too.
+# README.txt (and README.de.txt, README.fr.txt: the same in German and French, UTF-8 with a byte
+# order mark, with the same commands) and LICENSE.txt for people and the three licence notices, every
+# one with CRLF line ends; nothing for developers (README.md). The installer carries version information 0.2.0.4 too.
 #   windows_download.sh ZIP INSTALLER
 set -euo pipefail
 zip=$(realpath "$1") installer=$(realpath "$2")
@@ -15,10 +16,10 @@ trap 'rm -rf "$work"' EXIT
 top=$(basename "$zip" .zip)
 [[ -d $work/$top ]] || { echo "FAIL: the zip has no folder $top" >&2; exit 1; }
 found=$(cd "$work/$top" && find . -type f | sed 's#^\./##' | sort | tr '\n' ' ')
-expected="LICENSE.txt README.txt Tarnwick.exe notices/gcc-runtime-libstdc++-libgcc.txt notices/libxml2.txt notices/mingw-w64-runtime-and-winpthreads.txt tarnwick-convert.exe "
+expected="LICENSE.txt README.de.txt README.fr.txt README.txt Tarnwick.exe notices/gcc-runtime-libstdc++-libgcc.txt notices/libxml2.txt notices/mingw-w64-runtime-and-winpthreads.txt tarnwick-convert.exe "
 [[ $found == "$expected" ]] || fail "the zip holds '$found', not '$expected'"
 
-for text in README.txt LICENSE.txt notices/*.txt; do
+for text in README.txt README.de.txt README.fr.txt LICENSE.txt notices/*.txt; do
     file=$work/$top/$text
     [[ -f $file ]] || continue
     [[ -s $file ]] || fail "$text is empty"
@@ -31,6 +32,18 @@ grep -qF 'MIT License' "$work/$top/LICENSE.txt" || fail "LICENSE.txt is not the 
 for topic in 'Windows 7 SP1' 'tarnwick-convert [OPTION]... COLLECTION EXPORT_FOLDER' '--summary=json' 'Ctrl+Break' 'HKEY_CURRENT_USER\Software\Tarnwick\Tarnwick\Settings' \
              'reg delete "HKCU\Software\Tarnwick" /f' 'Unknown publisher' 'MIT licence' '/S'; do
     grep -qF -- "$topic" "$work/$top/README.txt" || fail "README.txt does not say '$topic'"
+done
+# The commands that README.txt gives, indented on lines of their own, are given alike in each language.
+commands=$(tr -d '\r' <"$work/$top/README.txt" | grep -E '^    ("%|set |start |if not |reg |Tarnwick-|tarnwick-convert \[|\{"new")')
+(($(wc -l <<<"$commands") >= 7)) || fail "README.txt gives only these commands: $commands"
+for readme in README.de.txt README.fr.txt; do
+    file=$work/$top/$readme
+    [[ -f $file ]] || continue
+    [[ $(head -c 3 "$file" | od -An -tx1 | tr -d ' \n') == efbbbf ]] || fail "$readme has no byte order mark"
+    iconv -f UTF-8 -t UTF-8 "$file" >/dev/null 2>&1 || fail "$readme is not UTF-8"
+    while IFS= read -r command; do
+        tr -d '\r' <"$file" | grep -qxF -- "$command" || fail "$readme does not give '$command'"
+    done <<<"$commands"
 done
 
 for program in Tarnwick.exe tarnwick-convert.exe; do

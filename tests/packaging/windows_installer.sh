@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The installer under Wine, in a fresh prefix of its own whose user folder has a blank in its name
 # ("C:\users\John Smith"), as a user and an administrator use it:
-#   1. "/S" installs silently for the current user: the programs, the read-me, the licence and the
-#      notices under %LOCALAPPDATA%\Programs\Tarnwick, the Start-menu shortcut "Tarnwick" to
-#      Tarnwick.exe with its icon, and the uninstall entry that Apps & features lists (name, version,
-#      publisher, icon, size, uninstall commands) in HKCU;
+#   1. "/S" installs silently for the current user: the programs, the read-me (in English, German and
+#      French), the licence and the notices under %LOCALAPPDATA%\Programs\Tarnwick, the Start-menu
+#      shortcut "Tarnwick" to Tarnwick.exe with its icon, and the uninstall entry that Apps & features
+#      lists (name, version, publisher, icon, size, uninstall commands) in HKCU;
 #   2. the window started through the shortcut converts a sample, typed in with xdotool, into what
 #      the Linux converter writes, and stores both paths; while it runs, and while tarnwick-convert.exe
 #      runs, the installer and the uninstaller (also "/S /RemoveSettings") refuse with exit code 3
@@ -123,7 +123,7 @@ snapshot "$work/before"
 # 1. A silent install for the current user.
 [[ $(status_of "$installer" /S) == 0 ]] || fail "the silent install failed"
 settle
-expected_files="LICENSE.txt README.txt Tarnwick.exe Uninstall.exe notices notices/gcc-runtime-libstdc++-libgcc.txt notices/libxml2.txt notices/mingw-w64-runtime-and-winpthreads.txt tarnwick-convert.exe "
+expected_files="LICENSE.txt README.de.txt README.fr.txt README.txt Tarnwick.exe Uninstall.exe notices notices/gcc-runtime-libstdc++-libgcc.txt notices/libxml2.txt notices/mingw-w64-runtime-and-winpthreads.txt tarnwick-convert.exe "
 found=$(cd "$install_folder" 2>/dev/null && find . -mindepth 1 | sed 's#^\./##' | sort | tr '\n' ' ') ||
     fail "nothing installed in $install_folder"
 [[ $found == "$expected_files" ]] || fail "installed '$found', not '$expected_files'"

@@ -1,20 +1,27 @@
 // The Win32 window as it looks: laid out from the message font at 96 and 144 DPI and at twice the
-// font's size, made wider, its choosers with their names and their dialogs, and screenshots of each,
-// read pixel by pixel. The pictures are kept in the build folder (TARNWICK_SCREENSHOT_DIR).
+// font's size, in English, German and French, made wider, its choosers with their names and their
+// dialogs, the "Finished!" box in each language, and screenshots of each, read pixel by pixel. The
+// pictures are kept in the build folder (TARNWICK_SCREENSHOT_DIR).
 
+#include "conversion/messages.h"
+#include "conversion/translation.h"
 #include "conversion/windows_text.h"
 #include "tests/support/temp_folder.h"
 #include "tests/win32/test_registry_key.h"
+#include "win32/dpi.h"
 #include "win32/frm_main.h"
 #include "win32/registry_path_store.h"
+#include "win32/system_message_box.h"
 
 #include <algorithm>
 #include <commctrl.h>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <oleacc.h>
 #include <shlobj.h>
 
@@ -27,6 +34,16 @@ using win32::RegistryPathStore;
 using win32::test::TestRegistryKey;
 
 namespace {
+
+// The texts of a test in `language`, English again after it.
+class InLanguage
+{
+public:
+    explicit InLanguage(std::string_view language) { i18n::useLanguage(language); }
+    ~InLanguage() { i18n::useLanguage("en"); }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+};
 
 // The window over a settings key of the test's own, in the message font `factor` times its size.
 class TestWindow : public win32::frmMain
@@ -65,8 +82,8 @@ SIZE clientSize(HWND window)
 
 std::wstring textOf(HWND window)
 {
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -240,7 +257,32 @@ void fillForAScreenshot(win32::frmMain& window)
 {
     window.SetText(TextBox::textProfilerXML, "C:\\Users\\Jo\\\u00c4gjy\\collection.xml");
     window.SetText(TextBox::textExportFolder, "C:\\Users\\Jo\\\u00c4gjy\\Export");
-    SetWindowTextW(window.control(Control::labelProgress), L"Progress: 9999999/9999999");
+    // The widest text that a run gives the label, in the language in use.
+    std::wstring widest;
+    for (const auto& sample : frontend::kProgressSamples) {
+        const auto text = windows::toWide(sample);
+        if (window.extentOf(Control::labelProgress, text).cx >
+            window.extentOf(Control::labelProgress, widest).cx)
+            widest = text;
+    }
+    SetWindowTextW(window.control(Control::labelProgress), widest.c_str());
+}
+
+// Each text of the design shows in the language in use: not in English where a catalogue is in use.
+void expectTheTextsOfTheLanguageInUse(const win32::frmMain& window)
+{
+    const bool english = i18n::currentLanguage() == "en";
+    for (const auto& layout : frontend::kControls) {
+        if (layout.text.empty())
+            continue;
+        SCOPED_TRACE(std::string(layout.name));
+        const auto shown = textOf(window.control(layout.control));
+        EXPECT_EQ(shown, windows::toWide(i18n::tr(layout.text)));
+        EXPECT_EQ(shown == windows::toWide(std::string(layout.text)), english);
+    }
+    const auto credit = textOf(window.control(Control::labelCopyright));
+    EXPECT_EQ(credit, windows::toWide(frontend::creditText()));
+    EXPECT_EQ(credit.find(L"disc-ID files from DVD Profiler exports") != std::wstring::npos, english);
 }
 
 } // namespace
@@ -317,6 +359,7 @@ TEST(Win32WindowLook, EveryTextShowsWholeAtEachFontAndDpi)
         double fontFactor;
         UINT dpi;
         int extraWidth;
+        const char* language = "en";
     };
     const Case cases[] = {
         {"window-default", 1, 96, 0},
@@ -324,9 +367,16 @@ TEST(Win32WindowLook, EveryTextShowsWholeAtEachFontAndDpi)
         {"window-large-font", 2, 96, 0},
         {"window-default-144dpi", 1, 144, 0},
         {"window-large-font-144dpi", 2, 144, 0},
+        {"window-de", 1, 96, 0, "de"},
+        {"window-de-wide", 1, 96, 400, "de"},
+        {"window-de-large-font", 2, 96, 0, "de"},
+        {"window-de-144dpi", 1, 144, 0, "de"},
+        {"window-fr", 1, 96, 0, "fr"},
+        {"window-fr-144dpi", 1, 144, 0, "fr"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        InLanguage language(c.language);
         TestRegistryKey key;
         TestWindow window(key, c.fontFactor);
         fillForAScreenshot(window);
@@ -340,7 +390,11 @@ TEST(Win32WindowLook, EveryTextShowsWholeAtEachFontAndDpi)
         ASSERT_EQ(window.dpi(), c.dpi);
         const auto least = window.minimumClientSize();
         if (c.fontFactor == 1) {
-            EXPECT_EQ(least.cx, scaled(379, c.dpi));
+            // The design holds the English texts; longer ones widen it, never make it higher.
+            if (i18n::currentLanguage() == "en")
+                EXPECT_EQ(least.cx, scaled(379, c.dpi));
+            else
+                EXPECT_GE(least.cx, scaled(379, c.dpi));
             EXPECT_EQ(least.cy, scaled(197, c.dpi));
         } else {
             EXPECT_GT(least.cx, scaled(379, c.dpi) * 3 / 2);
@@ -355,6 +409,7 @@ TEST(Win32WindowLook, EveryTextShowsWholeAtEachFontAndDpi)
         EXPECT_EQ(clientSize(window.handle()).cx, least.cx + c.extraWidth);
         EXPECT_EQ(clientSize(window.handle()).cy, least.cy);
         EXPECT_EQ(window.controlsWhoseTextDoesNotFit(), std::vector<std::string>{});
+        expectTheTextsOfTheLanguageInUse(window);
         // All of the window on the screen, and neither a caret nor a focus rectangle.
         RECT onScreen{};
         GetWindowRect(window.handle(), &onScreen);
@@ -590,4 +645,195 @@ TEST(Win32WindowLook, TheChoosersDialogsPickOrCancel)
     chooseWith(window, Chooser::chooseExportFolder, [&](HWND dialog) { typeAndAccept(dialog, inner); });
     EXPECT_EQ(textOf(window.control(Control::textExportFolder)), inner);
     EXPECT_EQ(textOf(window.control(Control::textProfilerXML)), other);
+}
+
+namespace {
+
+// What a test checks in the system's box of a message once it is on screen, from a timer of the box's
+// own thread; the box is then answered with `answer`.
+struct BoxVisit
+{
+    std::string screenshot; // the name the picture is kept under
+    int answer = IDOK;
+    bool seen = false;
+    std::wstring text;
+    std::vector<std::wstring> buttons;
+};
+BoxVisit* boxVisit = nullptr;
+
+std::wstring withoutMnemonic(std::wstring text)
+{
+    std::erase(text, L'&');
+    return text;
+}
+
+// The box's text wrapped as the box wraps it, all of its lines drawn inside the label; each button's
+// text within the room that its edge leaves.
+void expectTheBoxWhole(HWND box, const Picture& picture)
+{
+    auto* label = GetDlgItem(box, 0xFFFF);
+    ASSERT_NE(label, nullptr) << "the box has no text";
+    const auto room = rectIn(label, box);
+    auto* dc = GetDC(label);
+    auto* previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    RECT needed{0, 0, room.right - room.left, 0};
+    const auto text = textOf(label);
+    DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    EXPECT_LE(needed.right, room.right - room.left);
+    EXPECT_LE(needed.bottom, room.bottom - room.top);
+    // Read back: the ink reaches into the last of the lines and stays inside the label.
+    const auto ink = darkInk(picture, room);
+    SCOPED_TRACE("the box's text: ink " + std::to_string(ink.left) + "," + std::to_string(ink.top) + " to " +
+                 std::to_string(ink.right) + "," + std::to_string(ink.bottom) + " in the label " +
+                 std::to_string(room.left) + "," + std::to_string(room.top) + " to " +
+                 std::to_string(room.right) + "," + std::to_string(room.bottom) + ", " +
+                 std::to_string(needed.bottom) + " pixels of text");
+    EXPECT_GT(ink.bottom - ink.top, needed.bottom - metrics.tmHeight);
+    EXPECT_LE(ink.right, room.right);
+    EXPECT_LE(ink.bottom, room.bottom);
+    for (auto* child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = {};
+        GetClassNameW(child, className, 16);
+        if (std::wstring_view(className) != L"Button" || !IsWindowVisible(child))
+            continue;
+        const auto caption = withoutMnemonic(textOf(child));
+        boxVisit->buttons.push_back(textOf(child));
+        RECT client{};
+        GetClientRect(child, &client);
+        auto* buttonDc = GetDC(child);
+        auto* font = SelectObject(buttonDc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        GetTextExtentPoint32W(buttonDc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        SelectObject(buttonDc, font);
+        ReleaseDC(child, buttonDc);
+        EXPECT_LE(extent.cx + 2 * scaled(4, win32::systemDpi()), client.right) << windows::fromWide(caption);
+        EXPECT_LE(extent.cy, client.bottom) << windows::fromWide(caption);
+    }
+}
+
+BOOL CALLBACK visitBox(HWND candidate, LPARAM)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(candidate, className, 16);
+    if (std::wstring_view(className) != L"#32770" || !IsWindowVisible(candidate) ||
+        GetDlgItem(candidate, 0xFFFF) == nullptr)
+        return TRUE;
+    auto& seen = *boxVisit;
+    seen.seen = true;
+    seen.text = textOf(GetDlgItem(candidate, 0xFFFF));
+    const auto picture = screenshotOf(candidate);
+    keep(picture, seen.screenshot);
+    expectTheBoxWhole(candidate, picture);
+    PostMessageW(candidate, WM_COMMAND, MAKEWPARAM(seen.answer, BN_CLICKED), 0);
+    return FALSE;
+}
+
+// Shows `message` in the system's box over `window` as a run does; what the box showed.
+BoxVisit showAndCheck(const win32::frmMain& window, const Message& message, const std::string& screenshot)
+{
+    BoxVisit shown;
+    shown.screenshot = screenshot;
+    shown.answer = message.buttons == MessageButtons::YesNo ? IDNO : IDOK;
+    boxVisit = &shown;
+    const auto timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (boxVisit != nullptr && !boxVisit->seen)
+            EnumThreadWindows(GetCurrentThreadId(), visitBox, 0);
+    });
+    win32::SystemMessageBox::show(window.handle(), message);
+    KillTimer(nullptr, timer);
+    boxVisit = nullptr;
+    EXPECT_TRUE(shown.seen) << "no box showed " << message.prompt;
+    std::erase(shown.text, L'\r');
+    return shown;
+}
+
+// A "Finished!" of a run with something of each kind to tell.
+Message finishedMessage()
+{
+    return messageOf(MessageId::Finished, finishedDetail("C:\\Users\\Zoë\\Filme\\Export\\",
+                                                         {.created = 25,
+                                                          .replaced = 1,
+                                                          .unchanged = 1,
+                                                          .numbered = 2,
+                                                          .firstNumberedName = "Sabrina_1A (2).dvdid.xml",
+                                                          .titlesSharingAName = 2,
+                                                          .sharingTitles = {"Sabrina", "The Alamo"},
+                                                          .sharingTitlesShown = 2,
+                                                          .repeated = 1,
+                                                          .passedOver = 1,
+                                                          .firstPassedOverTitle = "Dr. Strangelove",
+                                                          .firstPassedOverDisc = 2,
+                                                          .firstPassedOverSide = "B",
+                                                          .titles = 32,
+                                                          .titlesWithoutDiscs = 9,
+                                                          .sidesWithoutIdentifier = 23}));
+}
+
+} // namespace
+
+// "Finished!" in each language, at 96 and 144 DPI: the prompt and the detail of the language in use,
+// every line and each button whole in the screenshot.
+TEST(Win32WindowLook, TheFinishedBoxShowsWholeInEachLanguage)
+{
+    for (const auto* code : {"en", "de", "fr"}) {
+        SCOPED_TRACE(code);
+        InLanguage language(code);
+        TestRegistryKey key;
+        TestWindow window(key);
+        window.show();
+        for (const UINT dpi : {96u, 144u}) {
+            if (dpi != window.dpi()) {
+                RECT suggested{0, 0, scaled(400, dpi), scaled(240, dpi)};
+                SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                             reinterpret_cast<LPARAM>(&suggested));
+            }
+            const auto message = finishedMessage();
+            EXPECT_EQ(message.prompt, i18n::tr(messages::kFinished));
+            EXPECT_EQ(message.prompt == messages::kFinished, std::string_view(code) == "en");
+            const auto shown = showAndCheck(
+                window, message, "finished-" + std::string(code) + "-" + std::to_string(dpi) + "dpi");
+            EXPECT_EQ(windows::fromWide(shown.text), message.prompt + "\n\n" + message.detail);
+        }
+    }
+}
+
+// Started under a locale as a user's program is (win32.language_* sets it, Wine makes it the user's
+// language of Windows): the window and its boxes speak that language, the box's buttons the system's.
+TEST(Win32WindowLook, TheWindowSpeaksTheUsersLanguageOfWindows)
+{
+    const char* expected = std::getenv("TARNWICK_TEST_UI_LANGUAGE");
+    if (expected == nullptr)
+        GTEST_SKIP() << "win32.language_* runs this under a locale";
+    i18n::useSystemLanguage();
+    InLanguage englishAfterwards(i18n::currentLanguage());
+    ASSERT_EQ(i18n::currentLanguage(), expected)
+        << "the user's language of Windows is " << std::hex << GetUserDefaultUILanguage();
+    TestRegistryKey key;
+    TestWindow window(key);
+    fillForAScreenshot(window);
+    window.show();
+    SetWindowPos(window.handle(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    expectTheTextsOfTheLanguageInUse(window);
+    EXPECT_EQ(window.controlsWhoseTextDoesNotFit(), std::vector<std::string>{});
+    SetFocus(nullptr);
+    const auto picture = screenshotOf(window.handle());
+    keep(picture, std::string("system-") + expected);
+    expectEveryTextWhole(window, picture);
+
+    const auto question = messageOf(MessageId::CreateExportFolder);
+    const auto shown = showAndCheck(window, question, std::string("question-") + expected);
+    EXPECT_EQ(windows::fromWide(shown.text), i18n::tr(messages::kCreateExportFolder));
+    // Yes and No are the system's own, in its language (Italian too, which Tarnwick does not speak).
+    const std::map<LANGID, std::vector<std::wstring>> yesNo{{LANG_ENGLISH, {L"&Yes", L"&No"}},
+                                                            {LANG_GERMAN, {L"&Ja", L"&Nein"}},
+                                                            {LANG_FRENCH, {L"&Oui", L"&Non"}},
+                                                            {LANG_ITALIAN, {L"&S\u00ec", L"&No"}}};
+    EXPECT_EQ(shown.buttons, yesNo.at(PRIMARYLANGID(GetUserDefaultUILanguage())));
+    const auto finished = showAndCheck(window, finishedMessage(), std::string("finished-system-") + expected);
+    EXPECT_EQ(windows::fromWide(finished.text),
+              std::string(i18n::tr(messages::kFinished)) + "\n\n" + finishedMessage().detail);
 }
