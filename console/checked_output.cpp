@@ -54,8 +54,8 @@ int CheckedStandardStreams::finish(int exitStatus)
 {
     std::cout.flush();
     if (out_.failure() != 0)
-        // Translators: %1 is the system's reason, such as "No space left on device".
         std::cerr << kMessagePrefix
+                  // Translators: %1 is the system's reason, such as "No space left on device".
                   << i18n::format(i18n::tr("could not write standard output: %1"),
                                   {std::strerror(out_.failure())})
                   << '\n';

@@ -116,9 +116,9 @@ std::string usageText(PathStyle style)
     const bool windows = style == PathStyle::Windows;
     // Each option is a text of its own, so that a translator keeps the option's names and lines up its
     // description with the others.
-    // Translators: keep the program's name; OPTION, COLLECTION and EXPORT_FOLDER may be translated, as
-    // long as the next lines use the same words.
     std::string text(
+        // Translators: keep the program's name; OPTION, COLLECTION and EXPORT_FOLDER may be translated,
+        // as long as the next lines use the same words.
         i18n::tr("Usage: tarnwick-convert [OPTION]... COLLECTION EXPORT_FOLDER\n"
                  "Writes one disc-ID file (.dvdid.xml) into EXPORT_FOLDER for every disc side with a\n"
                  "16-character disc identifier in the DVD Profiler collection export COLLECTION.\n"));
