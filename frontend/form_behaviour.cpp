@@ -43,7 +43,6 @@ void FormBehaviour::Form_Unload()
 
 void FormBehaviour::cbStart_Click()
 {
-    lastFullPass_.reset();
     ++runDepth_;
     runConversion(*this, fileSystem_);
     --runDepth_;
@@ -76,15 +75,8 @@ MessageAnswer FormBehaviour::ShowMessage(const Message& message)
 
 bool FormBehaviour::ProcessPendingEvents()
 {
-    if (unloaded_)
-        return false;
-    const auto time = now();
-    if (!lastFullPass_ || time - *lastFullPass_ >= kFrame) {
-        lastFullPass_ = time;
+    if (!unloaded_)
         pumpEvents();
-    } else {
-        pumpPostedEvents();
-    }
     return !unloaded_;
 }
 

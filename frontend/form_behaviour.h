@@ -6,9 +6,7 @@
 #include "frontend/path_store.h"
 #include "frontend/task_progress.h"
 
-#include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace tarnwick::frontend {
@@ -25,9 +23,6 @@ namespace tarnwick::frontend {
 class FormBehaviour : public WindowServices
 {
 public:
-    // One frame of a 60 Hz display.
-    static constexpr std::chrono::milliseconds kFrame{16};
-
     ~FormBehaviour() override;
 
     // True once the window has been closed; it stays closed.
@@ -47,10 +42,6 @@ public:
 
     // Asks the message seam, once; the window's box is what the seam shows when no answerer is set.
     MessageAnswer ShowMessage(const Message& message) override;
-    // The window system is asked for its events once a frame (kFrame): a pass over them costs more
-    // than converting a title, and a person sees no difference within a frame. Every other call
-    // handles what the program itself has posted since, so that a click or a close posted at one
-    // event point is handled at the next. The first call of every run is a full pass.
     [[nodiscard]] bool ProcessPendingEvents() override;
     // Passes the count on to the desktop's progress display.
     void ReportProgress(std::size_t converted, std::size_t total) override;
@@ -70,13 +61,6 @@ protected:
     // SetText and SetCaption are the window's own too: they draw and need nothing of the behaviour.
     virtual MessageAnswer showMessageBox(const Message& message) = 0;
     virtual void pumpEvents() = 0;
-    // The events that the program itself has posted (a queued call, a posted message), without a look
-    // at the window system: what an event point between two frames handles. A window without a
-    // cheaper pass pumps everything.
-    virtual void pumpPostedEvents() { pumpEvents(); }
-    // A clock that only goes forward, in milliseconds from a start of its own: the window's, so that
-    // the frames of the event passes are counted as the window counts its own.
-    virtual std::chrono::milliseconds now() const = 0;
 
 private:
     void Form_Unload();
@@ -87,8 +71,6 @@ private:
     bool unloaded_ = false;
     bool stopRequested_ = false;
     int runDepth_ = 0;
-    // When the last full event pass began; none yet at the start of a run.
-    std::optional<std::chrono::milliseconds> lastFullPass_;
 };
 
 } // namespace tarnwick::frontend

@@ -594,11 +594,6 @@ void frmMain::dispatch(MSG& message)
     DispatchMessageW(&message);
 }
 
-std::chrono::milliseconds frmMain::now() const
-{
-    return std::chrono::milliseconds(GetTickCount64());
-}
-
 void frmMain::pumpEvents()
 {
     MSG message;

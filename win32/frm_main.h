@@ -80,7 +80,6 @@ public:
 protected:
     MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
-    std::chrono::milliseconds now() const override;
 
 private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

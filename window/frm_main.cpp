@@ -352,16 +352,4 @@ void frmMain::pumpEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-std::chrono::milliseconds frmMain::now() const
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-}
-
-void frmMain::pumpPostedEvents()
-{
-    // Queued calls and posted events of this thread, with no look at the display connection.
-    QCoreApplication::sendPostedEvents();
-}
-
 } // namespace tarnwick::window

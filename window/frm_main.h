@@ -4,7 +4,6 @@
 #include "frontend/form_layout.h"
 
 #include <QElapsedTimer>
-#include <chrono>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,8 +66,6 @@ protected:
 
     MessageAnswer showMessageBox(const Message& message) override;
     void pumpEvents() override;
-    void pumpPostedEvents() override;
-    std::chrono::milliseconds now() const override;
 
 private:
     QLineEdit* box(TextBox which) const;

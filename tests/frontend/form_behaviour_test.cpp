@@ -6,12 +6,11 @@
 #include "tests/support/recording_file_system.h"
 #include "tests/support/temp_folder.h"
 
-#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
@@ -68,11 +67,6 @@ public:
     std::vector<Message> boxesShown;
     std::deque<std::function<void(MemoryForm&)>> onPump;
     int pumps = 0;
-    // Where set, the clock that the event passes go by, and each pass noted: "F" for a full one, "p" for
-    // one of the posted events alone. Unset, every pass is a full one, as in a window without the cheap
-    // kind.
-    std::optional<std::chrono::milliseconds> clock;
-    std::string passes;
 
     void load() { Form_Load(); }
     void click() { cbStart_Click(); }
@@ -95,24 +89,7 @@ protected:
     void pumpEvents() override
     {
         ++pumps;
-        if (clock)
-            passes += 'F';
         runNextAction();
-    }
-    void pumpPostedEvents() override
-    {
-        if (!clock) {
-            pumpEvents();
-            return;
-        }
-        passes += 'p';
-        runNextAction();
-    }
-    std::chrono::milliseconds now() const override
-    {
-        return clock ? *clock
-                     : std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch());
     }
 
     void runNextAction()
@@ -414,43 +391,6 @@ TEST_F(FormRun, GoWritesTheFilesAndEndsWithFinished)
     EXPECT_EQ(f.form->pumps, 4);
 }
 
-// The window system is asked for its events once a frame; the event points in between handle what the
-// program posted. Every run starts with a full pass, a nested one too, and a frame later the next
-// point makes one again.
-TEST_F(FormRun, TheWindowSystemIsAskedOnceAFrameAndEveryPointHandlesWhatWasPosted)
-{
-    const auto nothing = [](MemoryForm&) {};
-    struct Case
-    {
-        const char* name;
-        std::deque<std::function<void(MemoryForm&)>> actions;
-        const char* passes;
-    };
-    const Case cases[] = {
-        {"within one frame", {}, "Fppp"},
-        {"a frame passes at the second title",
-         {nothing, nothing, [](MemoryForm& form) { *form.clock += FormBehaviour::kFrame; }},
-         "FppF"},
-        {"a frame passes but a millisecond",
-         {nothing, nothing,
-          [](MemoryForm& form) { *form.clock += FormBehaviour::kFrame - std::chrono::milliseconds(1); }},
-         "Fppp"},
-        {"a nested run at the first title", {nothing, [](MemoryForm& form) { form.click(); }}, "FpFppppp"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Form run;
-        run.form->SetText(TextBox::textProfilerXML, folder.pathOf("c.xml"));
-        run.form->SetText(TextBox::textExportFolder, folder.pathOf("out"));
-        run.form->clock = std::chrono::milliseconds(0);
-        run.form->onPump = c.actions;
-        AnsweredMessages messages({MessageAnswer::Yes});
-        run.form->click();
-        EXPECT_EQ(run.form->passes, c.passes);
-        EXPECT_EQ(listFolder(folder.path() / "out"), "T1_1A.dvdid.xml\nT2_1A.dvdid.xml\nT3_1A.dvdid.xml");
-    }
-}
-
 TEST_F(FormRun, AClickAtAnEventPointRunsANestedRunThatEndsFirst)
 {
     AnsweredMessages messages({MessageAnswer::Yes});
@@ -508,8 +448,9 @@ TEST_F(FormRun, TheDesktopsProgressDisplayFollowsTheRunAndIsClearedAtItsEnd)
         return MessageAnswer::Yes;
     });
     f.form->click();
-    EXPECT_EQ(log, (std::vector<std::string>{"asked " + std::string(messages::kCreateExportFolder), "1/3", "2/3",
-                                             "3/3", "asked " + std::string(messages::kFinished), "clear"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"asked " + std::string(messages::kCreateExportFolder), "1/3", "2/3",
+                                        "3/3", "asked " + std::string(messages::kFinished), "clear"}));
 
     // The second title has more discs than a disc number can count: the run fails there.
     log.clear();
@@ -517,7 +458,8 @@ TEST_F(FormRun, TheDesktopsProgressDisplayFollowsTheRunAndIsClearedAtItsEnd)
     for (int disc = 0; disc <= std::numeric_limits<std::int16_t>::max(); ++disc)
         discs += "<Disc/>";
     writeFile(folder.path() / "c.xml",
-              collectionOf(titleOf("T1", discOf(kIdA)) + "<DVD><Title>Many</Title><Discs>" + discs + "</Discs></DVD>"));
+              collectionOf(titleOf("T1", discOf(kIdA)) + "<DVD><Title>Many</Title><Discs>" + discs +
+                           "</Discs></DVD>"));
     f.form->click();
     MessageSeam::setAnswerer({});
     ASSERT_EQ(log.size(), 4U);
