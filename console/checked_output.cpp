@@ -1,6 +1,8 @@
 #include "console/checked_output.h"
 
 #include "console/command_line.h"
+#include "console/console_window.h"
+#include "conversion/translation.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,7 +54,10 @@ int CheckedStandardStreams::finish(int exitStatus)
 {
     std::cout.flush();
     if (out_.failure() != 0)
-        std::cerr << "tarnwick-convert: could not write standard output: " << std::strerror(out_.failure())
+        std::cerr << kMessagePrefix
+                  // Translators: %1 is the system's reason, such as "No space left on device".
+                  << i18n::format(i18n::tr("could not write standard output: %1"),
+                                  {std::strerror(out_.failure())})
                   << '\n';
     std::cerr.flush();
     const bool failed = out_.failure() != 0 || err_.failure() != 0;

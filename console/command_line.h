@@ -2,6 +2,7 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/folder_path.h"
+#include "conversion/translation.h"
 
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, PathStyl
 // with signals, so each platform's text names its own.
 std::string usageText(PathStyle style = kNativePathStyle);
 
-// The line that follows the complaint about wrong arguments.
-inline constexpr const char* kTryHelp = "Try 'tarnwick-convert --help' for more information.";
+// The line that follows the complaint about wrong arguments, in English and in the language in use.
+inline constexpr const char* kTryHelp =
+    i18n::translatable("Try 'tarnwick-convert --help' for more information.");
+std::string tryHelp();
 
 // The exit statuses promised to scripts.
 enum class ExitStatus : int

@@ -2,6 +2,7 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/text.h"
+#include "conversion/translation.h"
 
 #include <ostream>
 #include <string>
@@ -22,9 +23,12 @@ bool isAsciiLower(char c)
 }
 
 // A sentence as it follows the program's name: "Could not write ..." becomes "could not write ...". A
-// word in capitals ("SIGINT") or a name in quotes stays as it is.
+// word in capitals ("SIGINT") or a name in quotes stays as it is, and so does German, whose nouns
+// begin with a capital wherever they stand.
 std::string afterPrefix(std::string sentence)
 {
+    if (i18n::currentLanguage() == "de")
+        return sentence;
     if (sentence.size() >= 2 && isAsciiUpper(sentence[0]) && isAsciiLower(sentence[1]))
         sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
     return sentence;
@@ -91,7 +95,8 @@ void ConsoleWindow::ShowWaiting(const std::string& text)
     if (settings_.quiet)
         return;
     endProgressLine();
-    say(afterPrefix(text));
+    // The run may hand over the English text, which is translated here.
+    say(afterPrefix(std::string(i18n::tr(text))));
 }
 
 MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
@@ -101,31 +106,36 @@ MessageAnswer ConsoleWindow::ShowMessage(const Message& message)
     case MessageId::CreateExportFolder:
         if (settings_.createMissingFolder)
             return MessageAnswer::Yes;
-        say((message.detail.empty() ? text::quoted(settings_.exportFolder) : message.detail) +
-            ": no such folder (--create-folder creates it)");
+        // Translators: %1 is the export folder's path, in quotes.
+        say(i18n::format(i18n::tr("%1: no such folder (--create-folder creates it)"),
+                         {message.detail.empty() ? text::quoted(settings_.exportFolder) : message.detail}));
         return MessageAnswer::No;
     case MessageId::Finished:
         // Standard output keeps the one line that scripts look for; what the run did (the counts that
         // the window shows under it) is for a person, on standard error.
-        out_ << (settings_.jsonSummary ? summaryJson(message.summary) : message.prompt) << '\n' << std::flush;
+        // The prompt is in the user's language: scripts get the English one in every language.
+        out_ << (settings_.jsonSummary ? summaryJson(message.summary) : std::string(messages::kFinished))
+             << '\n'
+             << std::flush;
         if (!settings_.quiet && !message.detail.empty()) {
             if (settings_.dryRun)
-                say("dry run: nothing was written; a run would have done this:");
+                say(std::string(i18n::tr("dry run: nothing was written; a run would have done this:")));
             say(message.detail);
         }
         return MessageAnswer::Ok;
     case MessageId::EnterExportPath:
         // The detail names a path that gives no folder and why ("a file, not a folder").
-        say(message.detail.empty() ? std::string("no export folder given: its path is empty")
+        say(message.detail.empty() ? std::string(i18n::tr("no export folder given: its path is empty"))
                                    : message.detail);
         return MessageAnswer::Ok;
     case MessageId::EnterCollectionPath:
         // The detail names the path and what is wrong with it ("no such file", "a folder, not a file").
-        say(message.detail.empty() ? std::string("no collection file given: its path is empty")
+        say(message.detail.empty() ? std::string(i18n::tr("no collection file given: its path is empty"))
                                    : message.detail);
         return MessageAnswer::Ok;
     case MessageId::InvalidCollection:
-        say("invalid collection file " + message.detail);
+        // Translators: %1 is the collection file's path, in quotes, and why it was refused.
+        say(i18n::format(i18n::tr("invalid collection file %1"), {message.detail}));
         return MessageAnswer::Ok;
     case MessageId::RunFailed:
     case MessageId::PathsNotStored:

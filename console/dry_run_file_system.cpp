@@ -4,6 +4,7 @@
 #include "conversion/native_file.h"
 #include "conversion/service_error.h"
 #include "conversion/text.h"
+#include "conversion/translation.h"
 
 #include <cstdio>
 #include <map>
@@ -129,8 +130,8 @@ void DryRunFileSystem::CreateFolder(const std::string& path)
 {
     // What stands in the folder's place would make the real creation fail: so does the dry run.
     if (inner_.EntryExists(path))
-        throw ServiceError("Could not create folder " + text::quoted(path) +
-                           ": something else is in its place");
+        throw ServiceError(i18n::format(
+            i18n::tr("Could not create folder %1: something else is in its place"), {text::quoted(path)}));
     createdFolders_.insert(withoutTrailingSeparators(path));
     out_ << "new folder " << text::quoted(path) << '\n';
 }

@@ -8,6 +8,7 @@
 #include "console/terminal.h"
 #include "conversion/conversion_run.h"
 #include "conversion/local_file_system.h"
+#include "conversion/translation.h"
 #include "version.h"
 
 #include <exception>
@@ -24,6 +25,8 @@ int convert(int argc, char** argv)
 {
     markRunning();
     prepareStandardStreams();
+    // Standard error speaks the user's language; standard output stays as scripts read it.
+    i18n::useSystemLanguage();
     reportBrokenPipes();
     const auto commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.action) {
@@ -34,7 +37,7 @@ int convert(int argc, char** argv)
         std::cout << "tarnwick-convert " TARNWICK_DISPLAY_VERSION "\n";
         return static_cast<int>(ExitStatus::Finished);
     case CommandLine::Action::UsageError:
-        std::cerr << kMessagePrefix << commandLine.problem << '\n' << kTryHelp << '\n';
+        std::cerr << kMessagePrefix << commandLine.problem << '\n' << tryHelp() << '\n';
         return static_cast<int>(ExitStatus::UsageError);
     case CommandLine::Action::Convert:
         break;

@@ -11,7 +11,7 @@ void stopIfAsked()
 {
     if (const int signal = stopRequest(); signal != 0)
         // The run adds where it stopped and that the files before are complete.
-        throw ServiceError(std::string("Stopped by ") + stopRequestName(signal));
+        throw ServiceError(stoppedBy(signal));
 }
 
 class StoppableExportFolder final : public ExportFolder

@@ -31,8 +31,9 @@ void watchStopRequests();
 // The number of the signal of the first stop request (SIGINT for Ctrl-C), or 0 while there is none.
 int stopRequest();
 
-// The signal's name for messages, such as "SIGINT".
-const char* stopRequestName(int signal);
+// Why the run stopped, as the sentence that its message begins with: "Stopped by SIGINT (Ctrl-C)", in
+// the language in use.
+std::string stoppedBy(int signal);
 
 // Ends the program's silent death by SIGPIPE: a write to a pipe whose reader has gone fails instead,
 // and is reported like any other output that could not be written. Nothing to do on Windows.

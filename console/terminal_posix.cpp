@@ -1,4 +1,5 @@
 #include "console/terminal.h"
+#include "conversion/translation.h"
 
 #include <array>
 #include <csignal>
@@ -79,18 +80,24 @@ int stopRequest()
     return firstStopSignal;
 }
 
-const char* stopRequestName(int signal)
+std::string stoppedBy(int signal)
 {
+    const char* name = nullptr;
     switch (signal) {
     case SIGINT:
-        return "SIGINT (Ctrl-C)";
+        name = "SIGINT (Ctrl-C)";
+        break;
     case SIGTERM:
-        return "SIGTERM";
+        name = "SIGTERM";
+        break;
     case SIGHUP:
-        return "SIGHUP";
+        name = "SIGHUP";
+        break;
     default:
-        return "a signal";
+        return std::string(i18n::tr("Stopped by a signal"));
     }
+    // Translators: %1 is the name of a signal, such as "SIGTERM" or "SIGINT (Ctrl-C)".
+    return i18n::format(i18n::tr("Stopped by %1"), {name});
 }
 
 void reportBrokenPipes()

@@ -1,4 +1,5 @@
 #include "console/terminal.h"
+#include "conversion/translation.h"
 #include "conversion/windows_text.h"
 #include "win32/running_marker.h"
 
@@ -165,15 +166,16 @@ int stopRequest()
     return firstStopSignal.load();
 }
 
-const char* stopRequestName(int signal)
+std::string stoppedBy(int signal)
 {
     switch (signal) {
     case SIGINT:
-        return "Ctrl+C";
+        // Translators: %1 is the name of a key, such as "Ctrl+C" or "Ctrl+Break".
+        return i18n::format(i18n::tr("Stopped by %1"), {"Ctrl+C"});
     case SIGBREAK:
-        return "Ctrl+Break";
+        return i18n::format(i18n::tr("Stopped by %1"), {"Ctrl+Break"});
     default:
-        return "the closing console";
+        return std::string(i18n::tr("Stopped by the closing console"));
     }
 }
 

@@ -7,6 +7,9 @@
 set -uo pipefail
 platform=$1 convert=$2 launcher=${3:-}
 
+# The table is English, whatever language the caller speaks.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1

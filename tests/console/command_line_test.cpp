@@ -1,4 +1,5 @@
 #include "console/command_line.h"
+#include "conversion/translation.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,58 @@ TEST(UsageText, NamesTheStopsOfItsPlatform)
     for (const auto* option :
          {"--create-folder", "--dry-run", "--quiet", "--summary=json", "--help", "--version"})
         EXPECT_NE(linux.find(option), std::string::npos) << option;
+}
+
+// A translated help names every option of the English one and each platform's own stops, and the
+// complaints about arguments keep the argument that they quote.
+TEST(UsageText, EachLanguageKeepsEveryOptionAndStop)
+{
+    struct Translated
+    {
+        const char* language;
+        const char* usageStart;
+        std::string unknownOption;
+        std::string thirdPath;
+        const char* tryHelp;
+    };
+    const Translated languages[] = {
+        {"de", "Aufruf: tarnwick-convert", "unbekannte Option \"--x\"",
+         "zu viele Argumente: \"c\" ist ein dritter Pfad",
+         "„tarnwick-convert --help“ liefert weitere Informationen."},
+        {"fr", "Usage\u00a0: tarnwick-convert", "option inconnue \"--x\"",
+         "trop d’arguments\u00a0: \"c\" est un troisième chemin",
+         "Saisissez «\u00a0tarnwick-convert --help\u00a0» pour plus d’informations."},
+    };
+    // English again after the test, also when a check fails on the way.
+    struct EnglishAfter
+    {
+        ~EnglishAfter() { i18n::useLanguage("en"); }
+    } englishAfter;
+    const auto englishWindows = usageText(PathStyle::Windows);
+    const auto englishPosix = usageText(PathStyle::Posix);
+    for (const auto& translated : languages) {
+        SCOPED_TRACE(translated.language);
+        i18n::useLanguage(translated.language);
+        const auto windows = usageText(PathStyle::Windows);
+        const auto posix = usageText(PathStyle::Posix);
+        EXPECT_TRUE(windows.starts_with(translated.usageStart)) << windows;
+        EXPECT_TRUE(posix.starts_with(translated.usageStart)) << posix;
+        EXPECT_NE(windows, englishWindows);
+        EXPECT_NE(posix, englishPosix);
+        for (const auto* option : {"--create-folder", "-n, --dry-run", "-q, --quiet", "--summary=json",
+                                   "-V, --version", "      --  ", ".dvdid.xml", "130", "149", "143", "/?"})
+            EXPECT_NE(windows.find(option), std::string::npos) << option;
+        for (const auto* option : {"--create-folder", "-n, --dry-run", "-q, --quiet", "--summary=json",
+                                   "-h, --help  ", "-V, --version", "      --  ", "128", "SIGTERM", "SIGHUP"})
+            EXPECT_NE(posix.find(option), std::string::npos) << option;
+        EXPECT_EQ(posix.find("/?"), std::string::npos);
+        EXPECT_EQ(parseCommandLine({"--x"}).problem, translated.unknownOption);
+        EXPECT_EQ(parseCommandLine({"a", "b", "c"}).problem, translated.thirdPath);
+        EXPECT_EQ(tryHelp(), translated.tryHelp);
+    }
+    i18n::useLanguage("en");
+    EXPECT_EQ(usageText(PathStyle::Posix), englishPosix);
+    EXPECT_EQ(tryHelp(), kTryHelp);
 }
 
 } // namespace

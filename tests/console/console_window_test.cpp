@@ -1,5 +1,6 @@
 #include "console/console_window.h"
 #include "conversion/conversion_run.h"
+#include "conversion/translation.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -155,8 +156,10 @@ TEST_F(ConsoleWindowTest, MessagesAreToldApartByTheirIdentityNotTheirText)
         MessageAnswer::Yes);
     EXPECT_EQ(out.str() + err.str(), "");
 
+    // The line that scripts read is the identity's, whatever the prompt says (it is in the user's
+    // language).
     window({}).ShowMessage({MessageId::Finished, "All done.", MessageButtons::Ok, "3 files"});
-    EXPECT_EQ(out.str(), "All done.\n");
+    EXPECT_EQ(out.str(), "Finished!\n");
     EXPECT_EQ(err.str(), "tarnwick-convert: 3 files\n");
 
     out.str("");
@@ -198,6 +201,73 @@ TEST_F(ConsoleWindowTest, AnOpenProgressLineIsEndedWhenTheWindowGoes)
     window({.showProgress = true}).SetCaption("Progress: 1/2");
     window_.reset();
     EXPECT_EQ(err.str(), "\rProgress: 1/2\x1b[K\n");
+}
+
+// The console's words on standard error follow the language in use; standard output does not.
+class TranslatedConsoleWindowTest : public ConsoleWindowTest
+{
+protected:
+    ~TranslatedConsoleWindowTest() override { i18n::useLanguage("en"); }
+};
+
+TEST_F(TranslatedConsoleWindowTest, StandardErrorSpeaksTheLanguageAndStandardOutputStaysEnglish)
+{
+    struct LanguageCase
+    {
+        const char* language;
+        std::string noFolder;
+        std::string emptyExportPath;
+        std::string invalidCollection;
+        std::string dryRun;
+    };
+    const LanguageCase cases[] = {
+        {"en", "tarnwick-convert: \"/no/such/folder\": no such folder (--create-folder creates it)\n",
+         "tarnwick-convert: no export folder given: its path is empty\n",
+         "tarnwick-convert: invalid collection file \"c.xml\": line 2\n",
+         "tarnwick-convert: dry run: nothing was written; a run would have done this:\n"},
+        {"de", "tarnwick-convert: \"/no/such/folder\": kein solcher Ordner (--create-folder legt ihn an)\n",
+         "tarnwick-convert: kein Exportordner angegeben: sein Pfad ist leer\n",
+         "tarnwick-convert: ungültige Sammlungsdatei \"c.xml\": line 2\n",
+         "tarnwick-convert: Probelauf: nichts wurde geschrieben; ein Lauf hätte Folgendes getan:\n"},
+        {"fr",
+         "tarnwick-convert: \"/no/such/folder\"\u00a0: aucun dossier de ce nom (--create-folder le crée)\n",
+         "tarnwick-convert: aucun dossier d’exportation indiqué\u00a0: son chemin est vide\n",
+         "tarnwick-convert: fichier de collection non valide \"c.xml\": line 2\n",
+         "tarnwick-convert: essai à blanc\u00a0: rien n’a été écrit\u00a0; une exécution aurait fait "
+         "ceci\u00a0:\n"},
+    };
+    for (const auto& language : cases) {
+        SCOPED_TRACE(language.language);
+        i18n::useLanguage(language.language);
+        const auto said = [&](Flags flags, const Message& message) {
+            out.str("");
+            err.str("");
+            window(flags).ShowMessage(message);
+            return err.str();
+        };
+        EXPECT_EQ(said({}, messageOf(MessageId::CreateExportFolder)), language.noFolder);
+        EXPECT_EQ(said({}, messageOf(MessageId::EnterExportPath)), language.emptyExportPath);
+        EXPECT_EQ(said({}, messageOf(MessageId::InvalidCollection, "\"c.xml\": line 2")),
+                  language.invalidCollection);
+        EXPECT_EQ(said({.dryRun = true}, messageOf(MessageId::Finished, "3 files")),
+                  language.dryRun + "tarnwick-convert: 3 files\n");
+        EXPECT_EQ(out.str(), "Finished!\n");
+        said({.jsonSummary = true}, messageOf(MessageId::Finished, "3 files"));
+        EXPECT_EQ(out.str().substr(0, 8), "{\"new\":0");
+    }
+}
+
+// After the program's name a sentence goes on in lower case, but a German noun keeps its capital.
+TEST_F(TranslatedConsoleWindowTest, OnlyGermanKeepsTheCapitalOfTheFirstWord)
+{
+    for (const auto& [language, expected] : {std::pair{"en", "tarnwick-convert: could not write\n"},
+                                             std::pair{"fr", "tarnwick-convert: could not write\n"},
+                                             std::pair{"de", "tarnwick-convert: Could not write\n"}}) {
+        i18n::useLanguage(language);
+        err.str("");
+        window({}).ShowMessage(messageOf(MessageId::RunFailed, "Could not write"));
+        EXPECT_EQ(err.str(), expected) << language;
+    }
 }
 
 } // namespace

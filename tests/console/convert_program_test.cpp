@@ -184,8 +184,7 @@ TEST_F(ConvertProgram, PathsAreTakenAsTheWindowTakesThem)
     fs::current_path(previous);
 
     EXPECT_EQ(missing.exitStatus, 1);
-    EXPECT_TRUE(contains(missing.err, text::quoted(root.pathOf("out")) + ": no such folder"))
-        << missing.err;
+    EXPECT_TRUE(contains(missing.err, text::quoted(root.pathOf("out")) + ": no such folder")) << missing.err;
     EXPECT_EQ(created.exitStatus, 0) << created.err;
     EXPECT_EQ(created.out, "Finished!\n");
     EXPECT_TRUE(contains(created.err, finishedDetail(root.pathOf("out") + "/", {.created = 1})))

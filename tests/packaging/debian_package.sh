@@ -18,6 +18,10 @@ expected=(
     usr/share/metainfo/org.tarnwick.Tarnwick.metainfo.xml
     usr/share/man/man1/tarnwick.1.gz
     usr/share/man/man1/tarnwick-convert.1.gz
+    usr/share/man/de/man1/tarnwick.1.gz
+    usr/share/man/de/man1/tarnwick-convert.1.gz
+    usr/share/man/fr/man1/tarnwick.1.gz
+    usr/share/man/fr/man1/tarnwick-convert.1.gz
     usr/share/bash-completion/completions/tarnwick-convert
     usr/share/doc/tarnwick/copyright
     usr/share/doc/tarnwick/changelog.gz
