@@ -90,13 +90,13 @@ void ConsoleWindow::SetCaption(const std::string& text)
     progressLineOpen_ = true;
 }
 
-void ConsoleWindow::ShowWaiting(const std::string& text)
+void ConsoleWindow::ShowWaiting(const std::string&)
 {
     if (settings_.quiet)
         return;
     endProgressLine();
-    // The run may hand over the English text, which is translated here.
-    say(afterPrefix(std::string(i18n::tr(text))));
+    // A terminal's line has room for what the window's progress label says shorter.
+    say(afterPrefix(std::string(i18n::tr("Waiting for another run into this folder..."))));
 }
 
 MessageAnswer ConsoleWindow::ShowMessage(const Message& message)

@@ -21,8 +21,7 @@ inline constexpr const char* kEnterCollectionPath =
 inline constexpr const char* kInvalidCollection = i18n::translatable("Invalid collection file!");
 inline constexpr const char* kFinished = i18n::translatable("Finished!");
 inline constexpr const char* kLoading = i18n::translatable("Loading Profiler XML...");
-inline constexpr const char* kWaitingForFolder =
-    i18n::translatable("Waiting for another run into this folder...");
+inline constexpr const char* kWaitingForFolder = i18n::translatable("Waiting for another run...");
 // Translators: the caption after each title of a run: titles done, then the titles of the collection.
 inline constexpr const char* kProgress = i18n::translatable("Progress: %1/%2");
 } // namespace messages

@@ -105,8 +105,8 @@ inline constexpr const ChooserLayout& layoutOf(Chooser chooser)
 class ProgressSamples
 {
 public:
-    static constexpr std::array<std::string_view, 3> kSources{messages::kLoading, messages::kProgress,
-                                                              messages::kFinished};
+    static constexpr std::array<std::string_view, 4> kSources{
+        messages::kLoading, messages::kProgress, messages::kFinished, messages::kWaitingForFolder};
     // A run's counts are at most seven digits, never grouped.
     static constexpr std::size_t kWidestCount = 9999999;
 
