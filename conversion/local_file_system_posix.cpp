@@ -260,6 +260,25 @@ struct ReadAhead
     std::uint64_t changesBefore = 0;
 };
 
+// Reads the `size` bytes that an open regular file should hold into the start of `buffer`: false when it
+// holds fewer or more. One byte more than the size is asked for, which shows a file that has grown.
+bool readExactly(int file, std::size_t size, std::string& buffer)
+{
+    buffer.resize(size + 1);
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const auto count = ::read(file, buffer.data() + done, buffer.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += static_cast<std::size_t>(count);
+        if (done == size)
+            break; // a regular file gives all it has to one read: a longer one gave the extra byte
+    }
+    return done == size;
+}
+
 // Reads a regular file of at most kLongestFileReadAhead bytes whole, opened without blocking and
 // without following a link, as a comparison at a save opens it. Nothing for anything else.
 std::optional<FileReadAhead> readFileAhead(int folder, const char* name, std::string& buffer)
@@ -273,20 +292,7 @@ std::optional<FileReadAhead> readFileAhead(int folder, const char* name, std::st
         static_cast<std::size_t>(status.st_size) > kLongestFileReadAhead)
         return std::nullopt;
     const auto size = static_cast<std::size_t>(status.st_size);
-    // One byte more than the size shows a file that has grown since.
-    buffer.resize(size + 1);
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const auto count = ::read(file.get(), buffer.data() + done, buffer.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        done += static_cast<std::size_t>(count);
-        if (done == size)
-            break; // a regular file gives all it has to one read: a longer one gave the extra byte
-    }
-    if (done != size)
+    if (!readExactly(file.get(), size, buffer))
         return std::nullopt;
     return FileReadAhead{std::string_view(buffer.data(), size), identityOf(status)};
 }
@@ -618,20 +624,9 @@ private:
             ::openat(folder_.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (!file)
             return false;
-        // One byte more than expected shows a file that has grown since.
-        std::string content(bytes.size() + 1, '\0');
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const auto count = ::read(file.get(), content.data() + done, content.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            done += static_cast<std::size_t>(count);
-            if (done == bytes.size())
-                break; // a regular file gives all it has to one read: a longer one gave the extra byte
-        }
-        return done == bytes.size() && std::string_view(content.data(), done) == bytes;
+        std::string content;
+        return readExactly(file.get(), bytes.size(), content) &&
+               std::string_view(content.data(), bytes.size()) == bytes;
     }
 
     // Whether a name that was free at the first look and is taken now leads to a regular file that `keep`

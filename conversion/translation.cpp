@@ -497,7 +497,6 @@ std::optional<Catalogue> Catalogue::parse(std::string_view poText, std::string* 
         } else {
             return fail("an unknown field");
         }
-        entry.line = entry.line == 0 || startsEntry ? reader.lineNumber() : entry.line;
         if (!appendQuoted(value, *continued))
             return fail("a string that is not well quoted");
     }
@@ -636,8 +635,7 @@ void useLanguage(std::string_view language)
     current.catalogue.reset();
     if (code == "en")
         return;
-    std::string problem;
-    current.catalogue = Catalogue::parse(catalogueText(code), &problem);
+    current.catalogue = Catalogue::parse(catalogueText(code));
     // A catalogue is checked by the tests before it ships; one that cannot be read shows English.
     if (!current.catalogue)
         current.code = "en";

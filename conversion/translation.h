@@ -51,7 +51,6 @@ public:
         std::string sourcePlural;              // empty for a text without plural forms
         std::vector<std::string> translations; // one, or one for each plural form
         bool fuzzy = false;
-        int line = 0;
     };
     // Every entry as written, fuzzy and untranslated ones too (for the checks of the catalogues).
     const std::vector<Entry>& entries() const;
